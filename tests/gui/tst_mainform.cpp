@@ -8,9 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tq;
@@ -19,6 +23,20 @@ using namespace tq;
 static QAction *act(const QWidget &w, const QString &name)
 {
     return w.findChild<QAction *>(name);
+}
+
+// A menu as the user reads it: captions with their shortcuts, "-" for a
+// separator, a hidden entry in brackets.
+static QStringList entries(const QList<QAction *> &actions)
+{
+    QStringList items;
+    for (const QAction *a : actions) {
+        QString item = a->isSeparator() ? QStringLiteral("-") : a->text();
+        if (!a->shortcut().isEmpty())
+            item += u' ' + a->shortcut().toString(QKeySequence::PortableText);
+        items << (a->isVisible() ? item : u'[' + item + u']');
+    }
+    return items;
 }
 
 class TestMainForm : public QObject {
@@ -180,6 +198,87 @@ private slots:
         QCOMPARE(opened, window);
         for (const QString &m : ui.messages)
             QVERIFY2(!m.contains(QStringLiteral("尚在开发中")), qPrintable(m));
+    }
+
+    // Where the commands are: the menu bar and its menus, the record list's
+    // context menu, and the side bar's groups with their (two-line) captions.
+    void commandsAreWhereTheUserLooks_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("menu bar") << "menu bar" << QStringList{"文件",     "数据记录", "查找", "逻辑检查", "数据处理",
+                                                               "导入导出", "工具",     "关于", "退出"};
+        QTest::newRow("文件") << "文件" << QStringList{"打开其它数据库", "打开默认数据库"};
+        QTest::newRow("数据记录") << "数据记录"
+                                  << QStringList{"添加新记录", "修改选中的记录", "删除记录", "打印选中记录的年报表"};
+        QTest::newRow("查找") << "查找" << QStringList{"按条件查找定位数据 Ctrl+L", "按编号范围查找数据 Ctrl+F"};
+        QTest::newRow("逻辑检查") << "逻辑检查" << QStringList{"检查选中数据的逻辑", "检查数据的逻辑"};
+        QTest::newRow("数据处理") << "数据处理" << QStringList{"数据分组", "数据汇总"};
+        QTest::newRow("导入导出") << "导入导出" << QStringList{"数据备份", "数据上报", "-", "数据导入", "[逐条导入]"};
+        QTest::newRow("工具") << "工具"
+                              << QStringList{"修改数据库标识", "参数设置", "压缩数据库文件", "自定义列表显示"};
+        QTest::newRow("context menu") << "context menu"
+                                      << QStringList{"添加新记录",
+                                                     "修改选中的记录",
+                                                     "删除记录",
+                                                     "-",
+                                                     "按条件查找定位数据 Ctrl+L",
+                                                     "按编号范围查找数据 Ctrl+F",
+                                                     "-",
+                                                     "检查选中数据的逻辑",
+                                                     "-",
+                                                     "自定义列表显示",
+                                                     "打印选中记录的年报表"};
+        QTest::newRow("side bar") << "side bar" << QStringList{"数据操作", "备份与上报", "系统工具"};
+        QTest::newRow("数据操作") << "数据操作" << QStringList{"添加新记录", "修改选中的\n记录",
+                                                               "删除记录",   "检查数据的\n逻辑",
+                                                               "指标查询",   "数据汇总",
+                                                               "数据分组",   "导出数据\n列表",
+                                                               "[逐条导入]", "打印选中记录\n的年报表"};
+        QTest::newRow("备份与上报") << "备份与上报" << QStringList{"数据导入", "数据批量\n导入",   "数据上报",
+                                                                   "数据备份", "[数据分组\n导入]", "[数据分组\n导出]"};
+        QTest::newRow("系统工具") << "系统工具"
+                                  << QStringList{"打开其它\n数据库", "打开默认\n数据库", "修改数据库\n标识",
+                                                 "压缩数据库\n文件", "参数设置",         "自定义列表\n显示"};
+    }
+    void commandsAreWhereTheUserLooks()
+    {
+        QFETCH(QString, place);
+        QFETCH(QStringList, items);
+        Session s;
+        s.openDatabase();
+        Settings settings(m_other.filePath(QStringLiteral("s.ini")));
+        test::ScriptedInteraction ui;
+        Preferences prefs;
+        gui::TMainForm w(s, settings, ui, prefs);
+        auto *sideBar = w.findChild<QToolBox *>(QStringLiteral("GroupBar"));
+        QVERIFY(sideBar);
+        QCOMPARE(sideBar->currentIndex(), 0); // the first group is open at start
+
+        QStringList found;
+        if (place == QLatin1String("menu bar")) {
+            found = entries(w.menuBar()->actions());
+        } else if (place == QLatin1String("context menu")) {
+            w.recordGrid()->customContextMenuRequested(QPoint(5, 5));
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            found = entries(popup->actions());
+            popup->close();
+        } else if (place == QLatin1String("side bar")) {
+            for (int i = 0; i < sideBar->count(); ++i)
+                found << sideBar->itemText(i);
+        } else {
+            for (QAction *m : w.menuBar()->actions())
+                if (m->menu() && m->text() == place)
+                    found = entries(m->menu()->actions());
+            for (int i = 0; i < sideBar->count(); ++i) {
+                if (sideBar->itemText(i) != place)
+                    continue;
+                for (const QToolButton *b : sideBar->widget(i)->findChildren<QToolButton *>())
+                    found << (b->isHidden() ? u'[' + b->text() + u']' : b->text());
+            }
+        }
+        QCOMPARE(found, items);
     }
 
     void splashClosesItselfInAboutTwoSeconds()
