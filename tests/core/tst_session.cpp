@@ -12,6 +12,55 @@
 
 using namespace tq;
 
+// One stored setting: what its key reads on an empty store, what it writes
+// and the settings file that write leaves behind.
+struct StoredSetting {
+    const char *title;
+    std::function<QVariant(const Settings &)> read;
+    std::function<void(Settings &)> write;
+    QVariant missing;
+    QVariant written;
+    QByteArray file;
+};
+
+template <typename T>
+static StoredSetting stored(const char *title, const SettingKey<T> &key, const QVariant &missing, const T &written,
+                            const char *file)
+{
+    const SettingKey<T> *k = &key;
+    return {title,
+            [k](const Settings &s) { return QVariant::fromValue(s.get(*k)); },
+            [k, written](Settings &s) { s.set(*k, written); },
+            missing,
+            QVariant::fromValue(written),
+            file};
+}
+
+// Other installations have these groups, names and defaults on disk.
+static const StoredSetting kStoredSettings[] = {
+    stored("Version", SettingKeys::Version, "000", QStringLiteral("1.3"), "[General]\nVersion=1.3\n"),
+    stored("ServicePack", SettingKeys::ServicePack, "", QStringLiteral("None"), "[General]\nServicePack=None\n"),
+    stored("FilePath", SettingKeys::FilePath, "", QStringLiteral("/opt/tq"), "[General]\nFilePath=/opt/tq\n"),
+    stored("AppTyp", SettingKeys::AppTyp, 0, 1, "[General]\nAppTyp=1\n"),
+    stored("ShowGrid", SettingKeys::ShowGrid, 1, 0, "[General]\nShowGrid=0\n"),
+    stored("UpdateUrl", SettingKeys::UpdateUrl, "", QStringLiteral("http://tq.example/TQVersion.txt"),
+           "[General]\nUpdateUrl=http://tq.example/TQVersion.txt\n"),
+    stored("ReportFolder", SettingKeys::ReportFolder, "", QStringLiteral("/srv/tq"),
+           "[General]\nReportFolder=/srv/tq\n"),
+    stored("Stat-Annals", SettingKeys::StatAnnals, "", QStringLiteral("/srv/annals"),
+           "[General]\nStat-Annals=/srv/annals\n"),
+    stored("ImePrefer", SettingKeys::ImePrefer, "", QStringLiteral("libpinyin"),
+           "[Options]\nEnvSetting\\ImePrefer=libpinyin\n"),
+    stored("InputWndStyle", SettingKeys::InputWndStyle, 0, 1, "[Options]\nEnvSetting\\InputWndStyle=1\n"),
+    stored("OrganisationName", SettingKeys::OrganisationName, "", QString(),
+           "[Options]\nEnvSetting\\OrganisationName=\n"),
+    stored("ImportPrinciple", SettingKeys::ImportPrinciple, 0, 1, "[Options]\nEnvSetting\\ImportPrinciple=1\n"),
+    stored("AppLastCity", SettingKeys::AppLastCity, 0, 130102, "[Options]\nEnvSetting\\AppLastCity=130102\n"),
+    stored("c905", SettingKeys::LastFiller, "", QStringLiteral("Wang"), "[Data]\nc905=Wang\n"),
+    stored("c906", SettingKeys::LastPhone, "", QStringLiteral("0311-86000000"), "[Data]\nc906=0311-86000000\n"),
+    stored("CheckBox1", SettingKeys::ExportShownOnly, false, true, "[Data]\nCheckBox1=1\n"),
+};
+
 class TestSession : public QObject {
     Q_OBJECT
 
@@ -255,6 +304,29 @@ private slots:
         QCOMPARE(again.readString(Settings::DataKey, QStringLiteral("c905")), QStringLiteral("王五"));
         QCOMPARE(again.readInteger(Settings::EnvKey, QStringLiteral("AppLastCity"), 0), 0); // not a number
         QCOMPARE(again.readInteger(Settings::DataKey, QStringLiteral("CheckBox1"), 0), 1);
+    }
+
+    void settingKeysKeepTheirStoredNames_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kStoredSettings)); ++i)
+            QTest::newRow(kStoredSettings[i].title) << i;
+    }
+    void settingKeysKeepTheirStoredNames()
+    {
+        QFETCH(int, row);
+        const StoredSetting &key = kStoredSettings[row];
+        const QString ini = m_other.filePath(QStringLiteral("keys.ini"));
+        QFile::remove(ini);
+        {
+            Settings st(ini);
+            QCOMPARE(key.read(st), key.missing);
+            key.write(st);
+        }
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), key.file);
+        QCOMPARE(key.read(Settings(ini)), key.written);
     }
 
     void versionAndBuildComeFromTheFileVersion()

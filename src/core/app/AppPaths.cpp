@@ -51,7 +51,7 @@ QString AppPaths::documentsDir()
 
 QString AppPaths::reportFolder(const Settings &settings)
 {
-    const QString chosen = settings.readString(QString(), QStringLiteral("ReportFolder"));
+    const QString chosen = settings.get(SettingKeys::ReportFolder);
     if (!chosen.isEmpty() && QDir(chosen).exists())
         return chosen;
     return documentsDir();

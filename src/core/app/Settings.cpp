@@ -46,6 +46,38 @@ int Settings::readInteger(const QString &key, const QString &name, int def) cons
     return ok ? v : def;
 }
 
+QString Settings::get(const SettingKey<QString> &key) const
+{
+    // An empty default reads as no text at all, as a missing value always has.
+    const QString def = *key.defaultValue ? QString::fromLatin1(key.defaultValue) : QString();
+    return readString(QLatin1StringView(key.group), QLatin1StringView(key.name), def);
+}
+
+int Settings::get(const SettingKey<int> &key) const
+{
+    return readInteger(QLatin1StringView(key.group), QLatin1StringView(key.name), key.defaultValue);
+}
+
+bool Settings::get(const SettingKey<bool> &key) const
+{
+    return readInteger(QLatin1StringView(key.group), QLatin1StringView(key.name), key.defaultValue ? 1 : 0) != 0;
+}
+
+bool Settings::set(const SettingKey<QString> &key, const QString &value)
+{
+    return writeString(QLatin1StringView(key.group), QLatin1StringView(key.name), value);
+}
+
+bool Settings::set(const SettingKey<int> &key, int value)
+{
+    return writeInteger(QLatin1StringView(key.group), QLatin1StringView(key.name), value);
+}
+
+bool Settings::set(const SettingKey<bool> &key, bool value)
+{
+    return writeBool(QLatin1StringView(key.group), QLatin1StringView(key.name), value);
+}
+
 bool Settings::contains(const QString &key, const QString &name) const
 {
     return m_store->contains(valuePath(key, name));
@@ -80,17 +112,16 @@ Preferences initialiseSettings(Settings &settings, const QString &programDir)
     Preferences prefs;
     // Nothing in the program writes Version (the installer would), so a machine
     // without it gets the first-start values on every start.
-    if (settings.readString(Settings::MainKey, QStringLiteral("Version"), QStringLiteral("000")) ==
-        QLatin1String("000")) {
-        settings.writeString(Settings::MainKey, QStringLiteral("ServicePack"), QStringLiteral("None"));
-        settings.writeString(Settings::MainKey, QStringLiteral("FilePath"), QDir::toNativeSeparators(programDir));
-        settings.writeInteger(Settings::MainKey, QStringLiteral("AppTyp"), 1);
-        settings.writeString(Settings::EnvKey, QStringLiteral("ImePrefer"), QString());
-        settings.writeInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 0);
+    if (settings.get(SettingKeys::Version) == QLatin1String("000")) {
+        settings.set(SettingKeys::ServicePack, QStringLiteral("None"));
+        settings.set(SettingKeys::FilePath, QDir::toNativeSeparators(programDir));
+        settings.set(SettingKeys::AppTyp, 1);
+        settings.set(SettingKeys::ImePrefer, QString());
+        settings.set(SettingKeys::InputWndStyle, 0);
         return prefs;
     }
-    prefs.imePrefer = settings.readString(Settings::EnvKey, QStringLiteral("ImePrefer"));
-    prefs.inputWndStyle = settings.readInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 0) != 0;
+    prefs.imePrefer = settings.get(SettingKeys::ImePrefer);
+    prefs.inputWndStyle = settings.get(SettingKeys::InputWndStyle) != 0;
     return prefs;
 }
 

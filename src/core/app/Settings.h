@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SettingKeys.h"
+
 #include <QString>
 #include <memory>
 
@@ -10,11 +12,12 @@ namespace tq {
 // The program's small per-machine settings store: named values under key
 // paths relative to the program's main key ("" is the main key itself). It is
 // an INI file kept by QSettings; TALLOWMERE_SETTINGS names another file.
+// The program reaches its values through the keys of SettingKeys.h.
 class Settings {
 public:
-    static inline const QString MainKey = QString();
-    static inline const QString EnvKey = QStringLiteral("Options/EnvSetting");
-    static inline const QString DataKey = QStringLiteral("Data");
+    static inline const QString MainKey = QLatin1StringView(SettingKeys::MainGroup);
+    static inline const QString EnvKey = QLatin1StringView(SettingKeys::EnvGroup);
+    static inline const QString DataKey = QLatin1StringView(SettingKeys::DataGroup);
 
     // An empty path takes TALLOWMERE_SETTINGS or the user's standard location.
     explicit Settings(const QString &iniPath = QString());
@@ -24,6 +27,18 @@ public:
 
     QString filePath() const;
 
+    // A key's value, or its default when the value is missing, empty (text)
+    // or not a whole number (integer and yes/no, the latter stored as 1 or 0).
+    QString get(const SettingKey<QString> &key) const;
+    int get(const SettingKey<int> &key) const;
+    bool get(const SettingKey<bool> &key) const;
+    // Writes land on disk at once; false when the store refused them.
+    bool set(const SettingKey<QString> &key, const QString &value);
+    bool set(const SettingKey<int> &key, int value);
+    bool set(const SettingKey<bool> &key, bool value);
+
+    // The store's primitives under a group and a value name, which the keys
+    // above use; a test reads the stored layout through them.
     // The default is used when the value is missing or empty.
     QString readString(const QString &key, const QString &name, const QString &def = QString()) const;
     // The default is used when the value is missing or not a whole number.

@@ -160,8 +160,7 @@ UpdateCheck::Outcome UpdateCheck::run()
 
 bool runUpdateCheck(const Settings &settings, Interaction &ui)
 {
-    const QUrl published =
-        UpdateCheck::publishedUrl(settings.readString(Settings::MainKey, QStringLiteral("UpdateUrl")));
+    const QUrl published = UpdateCheck::publishedUrl(settings.get(SettingKeys::UpdateUrl));
     return UpdateCheck(AppPaths::programDir(), published, ui).run() != UpdateCheck::Outcome::Outdated;
 }
 

@@ -18,7 +18,6 @@ const QString kRegion = QStringLiteral("c903");
 const QString kLevel = QStringLiteral("c904");
 const QString kFiller = QStringLiteral("c905");
 const QString kPhone = QStringLiteral("c906");
-const QString kLastCity = QStringLiteral("AppLastCity");
 constexpr qint64 kNewLevel = 10;
 
 } // namespace
@@ -95,12 +94,12 @@ void RecordEditing::loadRecord()
         } catch (const Error &e) {
             m_ui.message(generalErrorMessage(e.text()));
         }
-        const qint64 city = m_settings.readInteger(Settings::EnvKey, kLastCity, 0);
+        const qint64 city = m_settings.get(SettingKeys::AppLastCity);
         m_values.setNumber(kCode, next);
         m_values.setNumber(kRegion, city);
         m_values.setNumber(kLevel, kNewLevel);
-        m_values.setText(kFiller, m_settings.readString(Settings::DataKey, kFiller));
-        m_values.setText(kPhone, m_settings.readString(Settings::DataKey, kPhone));
+        m_values.setText(kFiller, m_settings.get(SettingKeys::LastFiller));
+        m_values.setText(kPhone, m_settings.get(SettingKeys::LastPhone));
         m_view.showValues();
         m_view.setRegionName(RegionName(m_session.db(), city, m_ui), city);
         m_view.setLevelName(CodeName(m_levelCodes, kNewLevel), kNewLevel);
@@ -321,9 +320,9 @@ bool RecordEditing::save(bool fromClosePrompt)
     m_savedOnce = false;
     m_ui.message(clean ? QStringLiteral("数据保存成功，没有逻辑错误！") : QStringLiteral("数据保存成功，有逻辑错误！"));
     // The next organisation is most likely filled in by the same person, in the same region.
-    m_settings.writeInteger(Settings::EnvKey, kLastCity, int(m_values.number(kRegion)));
-    m_settings.writeString(Settings::DataKey, kFiller, m_values.text(kFiller));
-    m_settings.writeString(Settings::DataKey, kPhone, m_values.text(kPhone));
+    m_settings.set(SettingKeys::AppLastCity, int(m_values.number(kRegion)));
+    m_settings.set(SettingKeys::LastFiller, m_values.text(kFiller));
+    m_settings.set(SettingKeys::LastPhone, m_values.text(kPhone));
     if (m_adding)
         loadRecord();
     return true;

@@ -57,7 +57,7 @@ bool sameFile(const QString &a, const QString &b)
 
 QString GroupExchange::exchangeFolder(const Settings &settings)
 {
-    const QString chosen = settings.readString(QString(), QStringLiteral("Stat-Annals"));
+    const QString chosen = settings.get(SettingKeys::StatAnnals);
     return chosen.isEmpty() ? AppPaths::documentsDir() : chosen;
 }
 

@@ -64,11 +64,11 @@ TdlgOptionSetupForm::TdlgOptionSetupForm(Settings &settings, Preferences &prefs,
     styleRow->addWidget(plain);
     (m_prefs.inputWndStyle ? plain : classic)->setChecked(true);
     connect(classic, &QRadioButton::clicked, this, [this] {
-        m_settings.writeInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 0);
+        m_settings.set(SettingKeys::InputWndStyle, 0);
         m_prefs.inputWndStyle = false;
     });
     connect(plain, &QRadioButton::clicked, this, [this] {
-        m_settings.writeInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 1);
+        m_settings.set(SettingKeys::InputWndStyle, 1);
         m_prefs.inputWndStyle = true;
     });
     style->hide();
@@ -109,10 +109,10 @@ void TdlgOptionSetupForm::fillEngines()
 void TdlgOptionSetupForm::accept()
 {
     m_prefs.imePrefer = m_ime->currentText();
-    m_settings.writeString(Settings::EnvKey, QStringLiteral("ImePrefer"), m_prefs.imePrefer);
-    m_settings.writeString(Settings::EnvKey, QStringLiteral("OrganisationName"), QString());
+    m_settings.set(SettingKeys::ImePrefer, m_prefs.imePrefer);
+    m_settings.set(SettingKeys::OrganisationName, QString());
     m_prefs.importPrinciple = !m_giveUpAll->isChecked();
-    m_settings.writeInteger(Settings::EnvKey, QStringLiteral("ImportPrinciple"), m_prefs.importPrinciple ? 1 : 0);
+    m_settings.set(SettingKeys::ImportPrinciple, m_prefs.importPrinciple ? 1 : 0);
     QDialog::accept();
 }
 

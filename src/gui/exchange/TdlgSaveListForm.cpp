@@ -70,7 +70,7 @@ TdlgSaveListForm::TdlgSaveListForm(Session &session, Settings &settings, Interac
     m_checkBox1 = new QCheckBox(QStringLiteral("只导出显示的部分"), this);
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_checkBox1->hide();
-    m_checkBox1->setChecked(m_settings.readInteger(Settings::DataKey, QStringLiteral("CheckBox1"), 0) != 0);
+    m_checkBox1->setChecked(m_settings.get(SettingKeys::ExportShownOnly));
     layout->addLayout(left, 1);
 
     auto *buttons = new QVBoxLayout;
@@ -198,7 +198,7 @@ void TdlgSaveListForm::tbSaveClick()
 
 void TdlgSaveListForm::tbReturnClick()
 {
-    m_settings.writeBool(Settings::DataKey, QStringLiteral("CheckBox1"), m_checkBox1->isChecked());
+    m_settings.set(SettingKeys::ExportShownOnly, m_checkBox1->isChecked());
     accept();
 }
 
