@@ -4,6 +4,7 @@
 #include "app/CommandRunner.h"
 #include "app/DatabaseCommands.h"
 #include "app/InputMethods.h"
+#include "app/MainCommands.h"
 #include "app/RecordGrid.h"
 #include "app/RecordListModel.h"
 #include "app/Session.h"
@@ -54,43 +55,7 @@
 
 namespace tq::gui {
 
-using Cmd = TMainForm::Cmd;
-
-struct TMainForm::CommandInfo {
-    Cmd cmd;
-    const char *name;
-    const char16_t *caption;
-    QStyle::StandardPixmap icon;
-    void (TMainForm::*execute)(); // null: not built yet, a placeholder says so
-};
-
 namespace {
-
-constexpr auto kNoIcon = QStyle::StandardPixmap(-1);
-
-const Cmd kDataGroup[] = {Cmd::AddNew, Cmd::Modify, Cmd::Delete,   Cmd::Check,  Cmd::ConditionSearch,
-                          Cmd::Sum,    Cmd::Group,  Cmd::SaveList, Cmd::Import, Cmd::Print};
-const Cmd kReportGroup[] = {Cmd::FastImport, Cmd::MultiImport, Cmd::Export,
-                            Cmd::Backup,     Cmd::GroupImport, Cmd::GroupExport};
-const Cmd kToolGroup[] = {Cmd::OpenDB, Cmd::OpenDefault, Cmd::Label, Cmd::Compress, Cmd::Options, Cmd::RecordGrid};
-
-// Commands that need at least one row in the list.
-const Cmd kNeedRows[] = {Cmd::Modify, Cmd::Delete, Cmd::Locate, Cmd::Search, Cmd::Print};
-
-// Captions too long for the narrow side bar break where the words do.
-QString sideBarCaption(const QString &caption)
-{
-    static const char16_t *const breaks[] = {u"修改选中的|记录",       u"检查数据的|逻辑", u"导出数据|列表",
-                                             u"打印选中记录|的年报表", u"数据批量|导入",   u"数据分组|导入",
-                                             u"数据分组|导出",         u"打开其它|数据库", u"打开默认|数据库",
-                                             u"修改数据库|标识",       u"压缩数据库|文件", u"自定义列表|显示"};
-    for (const char16_t *b : breaks) {
-        const QString text = QString::fromUtf16(b);
-        if (QString(text).remove(QLatin1Char('|')) == caption)
-            return QString(text).replace(QLatin1Char('|'), QLatin1Char('\n'));
-    }
-    return caption;
-}
 
 // What lies under the record list: a quiet picture with the survey's name.
 class Backdrop : public QWidget {
@@ -116,65 +81,26 @@ protected:
 
 } // namespace
 
-// The command table, in the order of the enumeration.
-static const TMainForm::CommandInfo kCommands[TMainForm::kCommandCount] = {
-    {Cmd::AddNew, "actAddNew", u"添加新记录", QStyle::SP_FileIcon, &TMainForm::actAddNewExecute},
-    {Cmd::Modify, "actModify", u"修改选中的记录", QStyle::SP_FileDialogDetailedView, &TMainForm::actModifyExecute},
-    {Cmd::Delete, "actDelete", u"删除记录", QStyle::SP_TrashIcon, &TMainForm::actDeleteExecute},
-    {Cmd::FastImport, "actFastImport", u"数据导入", QStyle::SP_ArrowDown, &TMainForm::actFastImportExecute},
-    {Cmd::MultiImport, "actMultiImport", u"数据批量导入", QStyle::SP_FileDialogNewFolder,
-     &TMainForm::actMultiImportExecute},
-    {Cmd::Import, "actImport", u"逐条导入", QStyle::SP_ArrowDown, &TMainForm::actImportExecute},
-    {Cmd::Export, "actExport", u"数据上报", QStyle::SP_ArrowUp, &TMainForm::actExportExecute},
-    {Cmd::Backup, "actBackup", u"数据备份", QStyle::SP_DriveFDIcon, &TMainForm::actBackupExecute},
-    {Cmd::Compress, "actCompress", u"压缩数据库文件", QStyle::SP_DriveHDIcon, &TMainForm::actCompressExecute},
-    {Cmd::OpenDB, "actOpenDB", u"打开其它数据库", QStyle::SP_DialogOpenButton, &TMainForm::actOpenDBExecute},
-    {Cmd::OpenDefault, "actOpenDefault", u"打开默认数据库", QStyle::SP_DirHomeIcon, &TMainForm::actOpenDefaultExecute},
-    {Cmd::Label, "actLabel", u"修改数据库标识", QStyle::SP_FileDialogInfoView, &TMainForm::actLabelExecute},
-    {Cmd::About, "actAbout", u"关于", kNoIcon, &TMainForm::actAboutExecute},
-    {Cmd::Options, "actOptions", u"参数设置", QStyle::SP_ComputerIcon, &TMainForm::actOptionsExecute},
-    {Cmd::Check, "actCheck", u"检查数据的逻辑", QStyle::SP_DialogApplyButton, &TMainForm::actCheckExecute},
-    {Cmd::CheckSelected, "actCheckSelected", u"检查选中数据的逻辑", QStyle::SP_DialogYesButton,
-     &TMainForm::actCheckSelectedExecute},
-    {Cmd::Sum, "actSum", u"数据汇总", QStyle::SP_FileDialogListView, &TMainForm::actSumExecute},
-    {Cmd::Group, "actGroup", u"数据分组", QStyle::SP_DirIcon, &TMainForm::actGroupExecute},
-    {Cmd::GroupImport, "actGroupImport", u"数据分组导入", QStyle::SP_ArrowDown, &TMainForm::actGroupImportExecute},
-    {Cmd::GroupExport, "actGroupExport", u"数据分组导出", QStyle::SP_ArrowUp, &TMainForm::actGroupExportExecute},
-    {Cmd::ConditionSearch, "actConditionSearch", u"指标查询", QStyle::SP_FileDialogContentsView,
-     &TMainForm::actConditionSearchExecute},
-    {Cmd::Locate, "actLocate", u"按条件查找定位数据", QStyle::SP_ArrowRight, &TMainForm::actLocateExecute},
-    {Cmd::Search, "actSearch", u"按编号范围查找数据", QStyle::SP_FileDialogContentsView, &TMainForm::actSearchExecute},
-    {Cmd::RecordGrid, "actRecordGrid", u"自定义列表显示", QStyle::SP_FileDialogDetailedView,
-     &TMainForm::actRecordGridExecute},
-    {Cmd::SaveList, "actSaveList", u"导出数据列表", QStyle::SP_DialogSaveButton, &TMainForm::actSaveListExecute},
-    {Cmd::Print, "actPrint", u"打印选中记录的年报表", QStyle::SP_FileIcon, &TMainForm::actPrintExecute},
-    {Cmd::Exit, "actExit", u"退出", kNoIcon, nullptr},
-};
-
 TMainForm::TMainForm(Session &session, Settings &settings, Interaction &ui, Preferences &prefs, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_settings(settings), m_ui(ui), m_prefs(prefs),
       m_version(VersionInfo::current())
 {
     setObjectName(QStringLiteral("TMainForm"));
     resize(1200, 760);
-    createActions();
-    createMenus();
+    m_commands = std::make_unique<MainCommands>(*this);
+    m_commands->fillMenuBar(menuBar());
+    m_contextMenu = m_commands->createContextMenu(this);
     createCentre();
     createStatusBar();
 
     connect(&m_session, &Session::labelChanged, this, [this] { setWindowTitle(m_session.windowTitle()); });
     connect(&m_session, &Session::databaseOpened, this, &TMainForm::buildRecordList);
     setWindowTitle(m_session.windowTitle());
-    m_listShown = m_settings.readInteger(Settings::MainKey, QStringLiteral("ShowGrid"), 1) == 1;
+    m_listShown = m_settings.get(SettingKeys::ShowGrid) == 1;
     buildRecordList();
 }
 
 TMainForm::~TMainForm() = default;
-
-void TMainForm::placeholder(const QString &caption)
-{
-    m_ui.message(QStringLiteral("“%1”功能尚在开发中，本版本暂不能使用。").arg(caption));
-}
 
 void TMainForm::run(const std::function<void()> &work, bool changesRecords)
 {
@@ -183,96 +109,9 @@ void TMainForm::run(const std::function<void()> &work, bool changesRecords)
         requeryAndReturn();
 }
 
-void TMainForm::createActions()
-{
-    for (const CommandInfo &c : kCommands) {
-        const QString caption = QString::fromUtf16(c.caption);
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        if (c.icon != kNoIcon)
-            a->setIcon(style()->standardIcon(c.icon));
-        if (c.execute)
-            connect(a, &QAction::triggered, this, c.execute);
-        else if (c.cmd != Cmd::Exit)
-            connect(a, &QAction::triggered, this, [this, caption] { placeholder(caption); });
-        m_actions[std::size_t(c.cmd)] = a;
-    }
-    connect(action(Cmd::Exit), &QAction::triggered, this, &QWidget::close);
-
-    for (Cmd hidden : {Cmd::Import, Cmd::GroupImport, Cmd::GroupExport})
-        action(hidden)->setVisible(false);
-    action(Cmd::Locate)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    action(Cmd::Search)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    for (QAction *a : m_actions)
-        addAction(a); // shortcuts work anywhere in the window
-}
-
-void TMainForm::createMenus()
-{
-    const auto acts = [this](std::initializer_list<Cmd> cmds) {
-        QList<QAction *> list;
-        for (Cmd c : cmds)
-            list << action(c);
-        return list;
-    };
-    QMenuBar *bar = menuBar();
-    bar->addMenu(QStringLiteral("文件"))->addActions(acts({Cmd::OpenDB, Cmd::OpenDefault}));
-    bar->addMenu(QStringLiteral("数据记录"))->addActions(acts({Cmd::AddNew, Cmd::Modify, Cmd::Delete, Cmd::Print}));
-    bar->addMenu(QStringLiteral("查找"))->addActions(acts({Cmd::Locate, Cmd::Search}));
-    bar->addMenu(QStringLiteral("逻辑检查"))->addActions(acts({Cmd::CheckSelected, Cmd::Check}));
-    bar->addMenu(QStringLiteral("数据处理"))->addActions(acts({Cmd::Group, Cmd::Sum}));
-    QMenu *exchange = bar->addMenu(QStringLiteral("导入导出"));
-    exchange->addActions(acts({Cmd::Backup, Cmd::Export}));
-    exchange->addSeparator();
-    exchange->addActions(acts({Cmd::FastImport, Cmd::Import}));
-    bar->addMenu(QStringLiteral("工具"))->addActions(acts({Cmd::Label, Cmd::Options, Cmd::Compress, Cmd::RecordGrid}));
-    bar->addAction(action(Cmd::About));
-    bar->addAction(action(Cmd::Exit));
-
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->addActions(acts({Cmd::AddNew, Cmd::Modify, Cmd::Delete}));
-    m_contextMenu->addSeparator();
-    m_contextMenu->addActions(acts({Cmd::Locate, Cmd::Search}));
-    m_contextMenu->addSeparator();
-    m_contextMenu->addAction(action(Cmd::CheckSelected));
-    m_contextMenu->addSeparator();
-    m_contextMenu->addActions(acts({Cmd::RecordGrid, Cmd::Print}));
-}
-
-void TMainForm::createSideBar()
-{
-    m_sideBar = new QToolBox(this);
-    m_sideBar->setObjectName(QStringLiteral("GroupBar"));
-    m_sideBar->setMinimumWidth(90);
-    const auto group = [this](const QString &title, const auto &cmds) {
-        auto *page = new QWidget(m_sideBar);
-        auto *col = new QVBoxLayout(page);
-        col->setContentsMargins(2, 4, 2, 4);
-        col->setSpacing(2);
-        for (Cmd c : cmds) {
-            QAction *a = action(c);
-            auto *b = new QToolButton(page);
-            a->setIconText(sideBarCaption(a->text()));
-            b->setDefaultAction(a);
-            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            b->setIconSize(QSize(24, 24));
-            b->setAutoRaise(true);
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            b->setVisible(a->isVisible());
-            col->addWidget(b);
-        }
-        col->addStretch(1);
-        m_sideBar->addItem(page, title);
-    };
-    group(QStringLiteral("数据操作"), kDataGroup);
-    group(QStringLiteral("备份与上报"), kReportGroup);
-    group(QStringLiteral("系统工具"), kToolGroup);
-    m_sideBar->setCurrentIndex(0);
-}
-
 void TMainForm::createCentre()
 {
-    createSideBar();
+    m_sideBar = m_commands->createSideBar(this);
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -303,7 +142,8 @@ void TMainForm::createCentre()
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableView::customContextMenuRequested, this, &TMainForm::showContextMenu);
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { action(Cmd::Modify)->trigger(); });
+    // A double-click does what Enter does.
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_commands->forListKey(Qt::Key_Return)->trigger(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         run([&] { m_model->sortByColumn(section); });
         syncCurrentToGrid();
@@ -377,7 +217,7 @@ void TMainForm::setListShown(bool shown)
         m_toggle->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         m_hiddenHint->show();
     }
-    m_settings.writeInteger(Settings::MainKey, QStringLiteral("ShowGrid"), shown ? 1 : 0);
+    m_settings.set(SettingKeys::ShowGrid, shown ? 1 : 0);
     updateActions();
 }
 
@@ -437,10 +277,7 @@ void TMainForm::requeryQuietly()
 
 void TMainForm::updateActions()
 {
-    const bool rows = listHasRows();
-    for (Cmd c : kNeedRows)
-        action(c)->setEnabled(rows);
-    action(Cmd::RecordGrid)->setEnabled(m_listShown);
+    m_commands->updateEnabling(listHasRows(), m_listShown);
 }
 
 QList<qint64> TMainForm::selectedCodes() const
@@ -489,24 +326,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (!key->isAutoRepeat())
             m_pressedInList = 0;
         if (!key->isAutoRepeat() && key->modifiers() == Qt::NoModifier && pressedHere) {
-            std::optional<Cmd> cmd;
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                cmd = Cmd::Modify;
-                break;
-            case Qt::Key_Insert:
-                cmd = Cmd::AddNew;
-                break;
-            case Qt::Key_Delete:
-                cmd = Cmd::Delete;
-                break;
-            default:
-                break;
-            }
-            if (cmd) {
-                if (action(*cmd)->isEnabled())
-                    action(*cmd)->trigger();
+            if (QAction *command = m_commands->forListKey(key->key())) {
+                if (command->isEnabled())
+                    command->trigger();
                 return true;
             }
         }
@@ -551,6 +373,11 @@ void TMainForm::actAboutExecute()
     TdlgAboutForm about(m_version, false, this);
     about.setOverrideHandler([this] { run([this] { DatabaseCommands(m_session, m_ui).markAllPassed(); }, true); });
     about.exec();
+}
+
+void TMainForm::actExitExecute()
+{
+    close();
 }
 
 void TMainForm::actOptionsExecute()

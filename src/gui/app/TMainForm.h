@@ -7,10 +7,9 @@
 #include "db/FieldCatalogue.h"
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
+#include <memory>
 
-class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -30,53 +29,20 @@ struct SqlCondition;
 
 namespace tq::gui {
 
+class MainCommands;
 class RecordListModel;
 class TdlgSurveyDataForm;
 
 // The main window: the record list of the open database and the only place
-// where commands start. It dispatches each command to the class that does
-// its work and re-runs its list afterwards.
+// where commands start. Its commands, menus and side bar come from one table
+// (MainCommands); it dispatches each command to the class that does its work
+// and re-runs its list afterwards.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Every command of the window, in the order of the command table.
-    enum class Cmd {
-        AddNew,
-        Modify,
-        Delete,
-        FastImport,
-        MultiImport,
-        Import,
-        Export,
-        Backup,
-        Compress,
-        OpenDB,
-        OpenDefault,
-        Label,
-        About,
-        Options,
-        Check,
-        CheckSelected,
-        Sum,
-        Group,
-        GroupImport,
-        GroupExport,
-        ConditionSearch,
-        Locate,
-        Search,
-        RecordGrid,
-        SaveList,
-        Print,
-        Exit,
-    };
-    static constexpr int kCommandCount = int(Cmd::Exit) + 1;
-    // One row of the command table: name, caption, icon and handler.
-    struct CommandInfo;
-
     TMainForm(Session &session, Settings &settings, Interaction &ui, Preferences &prefs, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    QAction *action(Cmd cmd) const { return m_actions[std::size_t(cmd)]; }
     QString statusText() const;
     void showSplash();
 
@@ -127,6 +93,7 @@ public:
     void actSearchExecute();
     void actLocateExecute();
     void actRecordGridExecute();
+    void actExitExecute();
     // The result list of a query, modal; the record editor works on its rows.
     void showQueryResults(const query::SqlCondition &condition);
     // The record editor on the records of another list than the main one.
@@ -147,12 +114,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createActions();
-    void createMenus();
-    void createSideBar();
     void createCentre();
     void createStatusBar();
-    void placeholder(const QString &caption);
     // Runs a command's work through the command runner; with `changesRecords`
     // the list is re-run and returns to its row afterwards, whatever happened.
     void run(const std::function<void()> &work, bool changesRecords = false);
@@ -169,7 +132,7 @@ private:
     Interaction &m_ui;
     Preferences &m_prefs;
     VersionInfo m_version;
-    std::array<QAction *, kCommandCount> m_actions{};
+    std::unique_ptr<MainCommands> m_commands;
     RecordList m_list;
     db::FieldCatalogue m_catalogue;
     RecordListModel *m_model = nullptr;
