@@ -11,6 +11,7 @@
 #include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
 #include "exchange/RecordDeletion.h"
+#include "summary/SummaryDefinitions.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -307,7 +308,7 @@ private slots:
         StatementRows rows(m_db, ListExportQuery::build({}, range));
         QCOMPARE(rows.rowCount(), 2);
 
-        GroupRange group;
+        summary::GroupItem group;
         group.lowBoundary = 1;
         group.highBoundary = 7;
         group.lowSymbol = QStringLiteral(">");

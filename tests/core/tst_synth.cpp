@@ -4,6 +4,11 @@
 #include "Fixtures.h"
 #include "SyntheticGenerator.h"
 #include "db/Database.h"
+#include "db/FieldCatalogue.h"
+#include "entry/BoxRules.h"
+#include "entry/LevelRules.h"
+#include "entry/PageLayout.h"
+#include "entry/RecordValues.h"
 
 #include <QtTest>
 
@@ -57,7 +62,8 @@ qint64 countWhere(Database &db, const QString &where)
 struct CatalogueField {
     QString name;
     int queryType = 0;
-    QString levels; // "1,2,3" for a list-form Rule, empty when the field applies to all
+    bool restricted = false; // the catalogue gives a level rule
+    QString levels;          // "1,2,3": the levels of records the rule admits, as the editor reads it
 };
 
 QList<CatalogueField> surveyFields(Database &db)
@@ -65,15 +71,18 @@ QList<CatalogueField> surveyFields(Database &db)
     QList<CatalogueField> out;
     tq::db::Statement st =
         db.prepare(QStringLiteral("SELECT FieldName, QueryType, Rule FROM dt_fieldlist WHERE PageID >= 1"));
-    static const QRegularExpression listRe(QStringLiteral("^in\\s*\\[([0-9, ]*)\\]$"));
     while (st.step()) {
-        CatalogueField f{st.textValue(0), int(st.intValue(1)), {}};
+        CatalogueField f{st.textValue(0), int(st.intValue(1)), false, {}};
         const QString rule = st.textValue(2).trimmed();
         if (!rule.isEmpty()) {
-            const QRegularExpressionMatch m = listRe.match(rule);
-            if (!m.hasMatch())
-                qFatal("unexpected level rule in the default catalogue");
-            f.levels = m.captured(1);
+            f.restricted = true;
+            const tq::entry::LevelRule parsed = tq::entry::LevelRule::parse(rule);
+            QStringList levels;
+            for (int level = 1; level <= 10; ++level) {
+                if (parsed.holds(level))
+                    levels << QString::number(level);
+            }
+            f.levels = levels.join(u',');
         }
         out.append(f);
     }
@@ -84,7 +93,7 @@ QList<CatalogueField> surveyFields(Database &db)
 void verifyLevelRestrictions(Database &db)
 {
     for (const CatalogueField &f : surveyFields(db)) {
-        if (f.levels.isEmpty())
+        if (!f.restricted)
             continue;
         const qint64 n = countWhere(db, QStringLiteral("%1 <> 0 AND c904 NOT IN (%2)").arg(f.name, f.levels));
         QVERIFY2(n == 0,
@@ -114,6 +123,20 @@ void verifyGates(Database &db)
     }
 }
 
+// The record editor's values, with its boxes: the cover's and those of the
+// table pages.
+tq::entry::RecordValues editorValues(Database &db)
+{
+    QStringList numbers{QStringLiteral("c901"), QStringLiteral("c903"), QStringLiteral("c904")};
+    const tq::entry::PageLayout layout = tq::entry::PageLayout::standard();
+    for (const tq::entry::LayoutPage &p : layout.pages())
+        numbers += p.fieldNames();
+    tq::entry::RecordValues values;
+    values.setBoxes(numbers, {QStringLiteral("c902"), QStringLiteral("c905"), QStringLiteral("c906")});
+    values.bind(tq::db::FieldCatalogue::load(db), tq::entry::BoxRules::standard());
+    return values;
+}
+
 QStringList dump(Database &db)
 {
     QStringList rows;
@@ -137,6 +160,8 @@ private slots:
     void brokenRecordsFailTheirRule();
     void everyRuleCanBeBroken();
     void sameSeedSameData();
+    void levelRulesReadAsInTheEditor_data();
+    void levelRulesReadAsInTheEditor();
     void rejectsBadRequests_data();
     void rejectsBadRequests();
 };
@@ -290,6 +315,66 @@ void TestSynth::sameSeedSameData()
     QCOMPARE(runs[0].size(), 300);
     QCOMPARE(runs[1], runs[0]);
     QVERIFY(runs[2] != runs[0]);
+}
+
+void TestSynth::levelRulesReadAsInTheEditor_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("list") << "in [7,8]";
+    QTest::newRow("list with blanks") << "in [ 1 2 3 ]";
+    QTest::newRow("list left open") << "in [3,9";
+    QTest::newRow("at least") << ">=4";
+    QTest::newRow("all but one") << "<>10";
+    QTest::newRow("below, spaced") << "< 3";
+    QTest::newRow("equal") << "=8";
+    QTest::newRow("padded") << "  >5  ";
+    QTest::newRow("number past 32 bits") << "<99999999999";
+    QTest::newRow("no operator") << "8";
+    QTest::newRow("unknown operator") << "=>8";
+}
+
+// A field given a level rule holds values in the generated records exactly
+// where the record editor, reading the same rule, opens its box: the editor's
+// level and gate checks clear nothing in any record, and at every level the
+// rule admits the field is set.
+void TestSynth::levelRulesReadAsInTheEditor()
+{
+    QFETCH(QString, rule);
+    QTemporaryDir dir;
+    Database db = Database::open(tq::test::newSurveyDatabase(dir));
+    // Training funds: tied by no consistency rule, and never 0 where they apply.
+    db.exec(QStringLiteral("UPDATE dt_fieldlist SET Rule = ? WHERE FieldName = 'p006'"), {rule});
+    Options o;
+    o.count = 300;
+    o.seed = 9;
+    QCOMPARE(run(db, o).written, 300);
+
+    tq::entry::RecordValues values = editorValues(db);
+    QSet<int> levels, levelsSet;
+    tq::db::Statement st = db.prepare(QStringLiteral("SELECT * FROM dt_data ORDER BY c901"));
+    while (st.step()) {
+        QHash<QString, QVariant> row;
+        for (int c = 0; c < st.columnCount(); ++c)
+            row.insert(st.columnName(c).toLower(), st.value(c));
+        values.loadRow(row);
+        const tq::entry::SurveyRecordStore::Values before = values.columns();
+        values.applyRules();
+        const tq::entry::SurveyRecordStore::Values after = values.columns();
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            QVERIFY2(after[i] == before[i], qPrintable(QStringLiteral("record %1: the editor clears %2 (%3)")
+                                                           .arg(row.value(QStringLiteral("c901")).toString(),
+                                                                before[i].first, before[i].second.toString())));
+        const int level = row.value(QStringLiteral("c904")).toInt();
+        levels.insert(level);
+        if (row.value(QStringLiteral("p006")).toLongLong() != 0)
+            levelsSet.insert(level);
+    }
+    const tq::entry::LevelRule parsed = tq::entry::LevelRule::parse(rule.trimmed());
+    for (int level : std::as_const(levels)) {
+        if (parsed.holds(level))
+            QVERIFY2(levelsSet.contains(level), qPrintable(QStringLiteral("p006 never set at level %1").arg(level)));
+    }
 }
 
 void TestSynth::rejectsBadRequests_data()

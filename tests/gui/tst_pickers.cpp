@@ -4,6 +4,7 @@
 #include "entry/TButtonBox.h"
 #include "entry/TCityNameForm.h"
 #include "entry/TKvValidEdit.h"
+#include "entry/TNumberEdit.h"
 #include "logic/TMessageListWinForm.h"
 
 #include <QAction>
@@ -156,6 +157,40 @@ private slots:
         edit.setFocus();
         edit.paste();
         QCOMPARE(edit.text(), QStringLiteral("张三'李"));
+    }
+
+    // A minus sign is taken only in front and only by a box whose minimum is
+    // negative; separators are ignored, one decimal point where decimals are allowed.
+    void numberBoxTyping_data()
+    {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<bool>("decimals");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("empty") << 0 << false << "" << true;
+        QTest::newRow("sign refused") << 0 << false << "-" << false;
+        QTest::newRow("negative refused") << 0 << false << "-5" << false;
+        QTest::newRow("sign alone while typing") << -10 << false << "-" << true;
+        QTest::newRow("negative taken") << -10 << false << "-5" << true;
+        QTest::newRow("sign behind digits") << -10 << false << "5-" << false;
+        QTest::newRow("two signs") << -10 << false << "--5" << false;
+        QTest::newRow("separators ignored") << 0 << false << "1,234" << true;
+        QTest::newRow("decimals refused") << 0 << false << "1.5" << false;
+        QTest::newRow("decimal point") << 0 << true << "1.5" << true;
+        QTest::newRow("two decimal points") << 0 << true << "1.2.3" << false;
+        QTest::newRow("above the maximum") << 0 << false << "100000000" << false;
+    }
+
+    void numberBoxTyping()
+    {
+        QFETCH(int, minimum);
+        QFETCH(bool, decimals);
+        QFETCH(QString, typed);
+        QFETCH(bool, acceptable);
+        TNumberEdit box;
+        box.setMinimum(minimum);
+        box.setAllowDecimals(decimals);
+        QCOMPARE(box.acceptable(typed), acceptable);
     }
 
     void regionPickerStart_data()

@@ -3,6 +3,7 @@
 #include "automation/CellFormat.h"
 #include "automation/CellRange.h"
 #include "automation/PageSetup.h"
+#include "automation/SheetCells.h"
 
 #include <QString>
 #include <QVariant>
@@ -83,7 +84,7 @@ public:
     // Raises tq::Error when the range overlaps a range already merged.
     void merge(const QString &range);
     void merge(const CellRange &range);
-    const std::vector<CellRange> &mergedRanges() const { return m_merges; }
+    const std::vector<CellRange> &mergedRanges() const { return m_cells.merges; }
     void setColumnWidth(int column, double width); // in characters of the standard font
     double columnWidth(int column) const;
     // Fits the column to its widest entry; Chinese and other wide characters
@@ -102,43 +103,11 @@ public:
 private:
     friend class Workbook;
 
-    enum Kind : std::uint8_t { Blank, Number, Text, Boolean, FormulaCell, ErrorValue };
-    struct Cell {
-        double number = 0;
-        std::uint32_t ref = 0; // string id (Text, ErrorValue) or formula id
-        std::uint32_t style = 0;
-        Kind kind = Blank;
-        bool exists() const { return kind != Blank || style != 0; }
-    };
-    struct Formula {
-        QString text;
-        QString cached; // last result as text, from the file
-        bool array = false;
-        CellRange arrayRange;
-        bool live = true;
-    };
-    struct Row {
-        std::vector<Cell> cells;
-        double height = 0;
-        std::uint32_t style = 0;
-        bool customHeight = false;
-        bool customFormat = false;
-        bool hidden = false;
-        std::uint8_t outline = 0;
-        bool collapsed = false;
-        bool worthWriting() const { return !cells.empty() || customHeight || customFormat || hidden || outline; }
-    };
-    struct Column {
-        double width = 0;
-        std::uint32_t style = 0;
-        bool defined = false;
-        bool customWidth = false;
-        bool hidden = false;
-        bool bestFit = false;
-        std::uint8_t outline = 0;
-        bool collapsed = false;
-        bool operator==(const Column &) const = default;
-    };
+    using Cell = SheetCells::Cell;
+    using Row = SheetCells::Row;
+    using Column = SheetCells::Column;
+    using Formula = SheetCells::Formula;
+    using enum SheetCells::Kind;
 
     Worksheet(Workbook *book, QString name);
 
@@ -171,14 +140,7 @@ private:
     int m_sheetId = 0;
     QString m_state; // "hidden", "veryHidden" or empty
     pugi::xml_document m_doc;
-    std::vector<Row> m_rows;
-    std::vector<Column> m_columns;
-    std::vector<CellRange> m_merges;
-    std::vector<Formula> m_formulas;
-    std::size_t m_liveFormulas = 0;
-    double m_defaultRowHeight = 13.5;
-    double m_defaultColumnWidth = 8.43;
-    bool m_hasRangeAttributes = false; // conditional formats, validations, links to move on insert
+    SheetCells m_cells;
     // A chart or dialog sheet: kept as it came, without cells.
     bool m_opaque = false;
     std::string m_raw;

@@ -7,12 +7,13 @@
 #include "db/ResultSet.h"
 #include "db/SqlText.h"
 #include "query/SearchConditions.h"
+#include "summary/SummaryDefinitions.h"
 
 #include <QSet>
 
 namespace tq::exchange {
 
-std::vector<GroupRange> GroupRange::loadAll(db::Database &db)
+std::vector<summary::GroupItem> loadGroupItems(db::Database &db)
 {
     const db::ResultSet rs = db::ResultSet::run(db, QStringLiteral("select * from DT_GroupItem"));
     const int cId = rs.requireColumn(QStringLiteral("id")), cTitle = rs.requireColumn(QStringLiteral("Title")),
@@ -20,9 +21,9 @@ std::vector<GroupRange> GroupRange::loadAll(db::Database &db)
               cHigh = rs.requireColumn(QStringLiteral("HighBoundary")),
               cLowSym = rs.requireColumn(QStringLiteral("LowSymbol")),
               cHighSym = rs.requireColumn(QStringLiteral("HighSymbol"));
-    std::vector<GroupRange> items;
+    std::vector<summary::GroupItem> items;
     for (int r = 0; r < rs.rowCount(); ++r) {
-        GroupRange g;
+        summary::GroupItem g;
         g.id = rs.intValue(r, cId);
         g.title = rs.text(r, cTitle);
         g.lowBoundary = rs.intValue(r, cLow);
@@ -40,7 +41,7 @@ void ListContent::addRange(const CodeRange &range)
     params << range.low << range.high;
 }
 
-void ListContent::addGroup(const GroupRange &item)
+void ListContent::addGroup(const summary::GroupItem &item)
 {
     // The signs come from the database; only the four known ones reach the SQL.
     if (item.lowSymbol != QLatin1String(">") && item.lowSymbol != QLatin1String(">="))
@@ -48,7 +49,7 @@ void ListContent::addGroup(const GroupRange &item)
     if (item.highSymbol != QLatin1String("<") && item.highSymbol != QLatin1String("<="))
         throw Error(QStringLiteral("分组“%1”的上限符号“%2”无效").arg(item.title, item.highSymbol));
     conditions << QStringLiteral("c901") + item.lowSymbol + QStringLiteral("? and c901") + item.highSymbol + u'?';
-    params << item.lowBoundary << item.highBoundary;
+    params << item.lowBoundary.toLongLong() << item.highBoundary.toLongLong();
 }
 
 void ListContent::addComparison(const QString &field, const QString &op, qint64 number, const QStringList &columns)

@@ -17,21 +17,15 @@ namespace tq::db {
 class Database;
 class FieldCatalogue;
 } // namespace tq::db
+namespace tq::summary {
+struct GroupItem;
+}
 
 namespace tq::exchange {
 
-// One item of a custom grouping: a code range with its own comparison signs.
-struct GroupRange {
-    qint64 id = 0;
-    QString title;
-    qint64 lowBoundary = 0;
-    qint64 highBoundary = 0;
-    QString lowSymbol = QStringLiteral(">=");
-    QString highSymbol = QStringLiteral("<");
-
-    // The items of every grouping, in table order.
-    static std::vector<GroupRange> loadAll(db::Database &db);
-};
+// The items of every grouping, in table order, as a list is made of them: a
+// missing boundary reads 0, the signs without blanks.
+std::vector<summary::GroupItem> loadGroupItems(db::Database &db);
 
 // Which records a list holds: conditions on dt_data, joined by " and ".
 struct ListContent {
@@ -42,7 +36,7 @@ struct ListContent {
     void addRange(const CodeRange &range);
     // The item's two comparisons; raises tq::Error for a sign that is not
     // one of ">", ">=" (lower) or "<", "<=" (upper).
-    void addGroup(const GroupRange &item);
+    void addGroup(const summary::GroupItem &item);
     // `field` compared with `number`; `op` must be one of = > < >= <= and
     // `field` one of `columns` (else tq::Error).
     void addComparison(const QString &field, const QString &op, qint64 number, const QStringList &columns);

@@ -45,17 +45,18 @@ QString TNumberEdit::digitsOf(const QString &text)
 bool TNumberEdit::acceptable(const QString &typed) const
 {
     const QString t = digitsOf(typed);
-    if (t.isEmpty() || (t == QLatin1String("-") && m_min < 0))
+    // A minus sign only in front, and only in a box that takes negative numbers.
+    const qsizetype start = m_min < 0 && t.startsWith(u'-') ? 1 : 0;
+    if (t.size() == start) // empty, or the sign alone while typing
         return true;
     int digits = 0;
     bool dot = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
+    for (qsizetype i = start; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c.isDigit() && c.unicode() < 128) {
             ++digits;
         } else if (c == u'.' && m_decimals && !dot) {
             dot = true;
-        } else if (c == u'-' && i == 0 && m_min < 0) {
         } else {
             return false;
         }

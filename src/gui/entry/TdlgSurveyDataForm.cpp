@@ -7,6 +7,7 @@
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
 #include "entry/CodeMenu.h"
+#include "entry/CoverSheet.h"
 #include "entry/EntryPage.h"
 #include "entry/PageLayout.h"
 #include "entry/RtfDocument.h"
@@ -20,8 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,7 +57,9 @@ bool isWindowChange(Qt::FocusReason reason)
 TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Interaction &ui, Preferences &prefs,
                                        QWidget *parent)
     : QDialog(parent), m_session(session), m_ui(ui), m_prefs(prefs), m_errors(std::make_unique<TMessageListWinForm>()),
-      m_record(std::make_unique<entry::RecordEditing>(session, settings, ui, *this, *m_errors))
+      m_record(std::make_unique<entry::RecordEditing>(session, settings, ui, *this, *m_errors)),
+      m_walker({[this] { return m_pages->count(); }, [this] { return currentPage(); },
+                [this](int page) { return changePage(page); }, [this] { tbSaveClick(); }})
 {
     setObjectName(QStringLiteral("TdlgSurveyDataForm"));
     setWindowTitle(QStringLiteral("基层以上单位数据"));
@@ -79,7 +80,7 @@ TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Int
     m_pages->tabBar()->setExpanding(false);
     m_pages->tabBar()->installEventFilter(this);
     m_pages->installEventFilter(this);
-    m_walk.resize(1);
+    m_walker.setPageCount(1);
     m_pages->addTab(buildCover(), QStringLiteral("封面"));
     entry::PageLayout pages;
     try {
@@ -87,7 +88,7 @@ TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Int
     } catch (const Error &e) {
         m_ui.message(generalErrorMessage(e.text()));
     }
-    m_walk.resize(std::size_t(pages.pages().size()) + 1);
+    m_walker.setPageCount(int(pages.pages().size()) + 1);
     for (const entry::LayoutPage &page : pages.pages())
         m_pages->addTab(buildTablePage(page), page.caption);
     for (int i = 0; i < m_pages->count(); ++i)
@@ -99,7 +100,7 @@ TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Int
     layout->addWidget(m_pages, 1);
 
     QStringList numbers, texts;
-    for (const auto &page : m_walk)
+    for (const auto &page : m_walker.allBoxes())
         for (QWidget *w : page)
             (qobject_cast<TNumberEdit *>(w) ? numbers : texts) << w->objectName();
     m_record->values().setBoxes(numbers, texts, {m_cityName->objectName(), m_levelName->objectName()});
@@ -187,7 +188,7 @@ TNumberEdit *TdlgSurveyDataForm::addNumberBox(const QString &name, int page, QWi
     b->setObjectName(name);
     b->setFixedWidth(kBoxWidth);
     m_numbers.insert(name.toLower(), b);
-    m_walk[std::size_t(page)].push_back(b);
+    m_walker.add(page, b);
     m_pageOf.insert(name, page);
     b->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, [this, name, b] { m_record->setNumber(name, b->value()); });
@@ -202,7 +203,7 @@ TKvValidEdit *TdlgSurveyDataForm::addTextBox(const QString &name, int maxChars, 
     b->setCheckType(TKvValidEdit::tcForbid);
     b->setForbidChars(kForbidden);
     m_texts.insert(name.toLower(), b);
-    m_walk[0].push_back(b);
+    m_walker.add(0, b);
     m_pageOf.insert(name, 0);
     b->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, [this, name](const QString &text) { m_record->setText(name, text); });
@@ -211,87 +212,15 @@ TKvValidEdit *TdlgSurveyDataForm::addTextBox(const QString &name, int maxChars, 
 
 QWidget *TdlgSurveyDataForm::buildCover()
 {
-    auto *sheet = new QWidget;
-    auto *outer = new QVBoxLayout(sheet);
-    outer->setContentsMargins(8, 4, 8, 8);
-    outer->addWidget(TableSheet::heading(QStringLiteral("2009年度  基层以上工会调查表"), 7, sheet));
-
-    // As on the paper form: the statute notice on the left, the form's header
-    // block on the right, the cover's items below them.
-    auto *top = new QHBoxLayout;
-    auto *statute = new QLabel(QStringLiteral("根据《中华人民共和国统计法》的规定，本表所填报的资料，"
-                                              "仅供统计之用。各填报单位必须依法如实填报，"
-                                              "不得虚报、瞒报、拒报、迟报，不得伪造、篡改。"),
-                               sheet);
-    statute->setWordWrap(true);
-    statute->setFixedWidth(300);
-    statute->setFrameShape(QFrame::StyledPanel);
-    statute->setMargin(8);
-    statute->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    top->addWidget(statute, 0, Qt::AlignTop);
-    top->addStretch(1);
-    auto *header = new QLabel(QStringLiteral("表　　号：NB-TQ\n制表机关：vezaroz\n批准机关：国家统计局\n"
-                                             "批准文号：国统制[2009]34 号\n有效期至：2011年7月1日"),
-                              sheet);
-    header->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    top->addWidget(header, 0, Qt::AlignTop);
-    outer->addLayout(top);
-    outer->addSpacing(12);
-
-    auto *form = new QGridLayout;
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(12);
-    form->setColumnStretch(0, 1);
-    form->setColumnStretch(4, 1);
-    int r = 0;
-    // Codes take column 2 with their names beside them in column 3; texts
-    // take both.
-    const auto addRow = [&](const QString &label, QWidget *box, QWidget *extra = nullptr) {
-        auto *l = new QLabel(label, sheet);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(l, r, 1);
-        if (extra) {
-            form->addWidget(box, r, 2);
-            form->addWidget(extra, r, 3);
-        } else {
-            form->addWidget(box, r, 2, 1, 2, Qt::AlignLeft);
-        }
-        ++r;
-    };
-    const auto buttonBox = [&](TButtonBox *&b, const char *name, void (TdlgSurveyDataForm::*clicked)()) {
-        b = new TButtonBox(sheet);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(300);
-        connect(b, &TButtonBox::buttonClicked, this, clicked);
+    auto *sheet = new CoverSheet(
+        [this](const QString &name, QWidget *parent) { return addNumberBox(name, 0, parent); },
+        [this](const QString &name, int maxChars, QWidget *parent) { return addTextBox(name, maxChars, parent); });
+    m_cityName = sheet->cityName();
+    m_levelName = sheet->levelName();
+    connect(m_cityName, &TButtonBox::buttonClicked, this, &TdlgSurveyDataForm::cityNameButtonClick);
+    connect(m_levelName, &TButtonBox::buttonClicked, this, &TdlgSurveyDataForm::levelNameButtonClick);
+    for (TButtonBox *b : {m_cityName, m_levelName})
         connect(b, &TButtonBox::textChanged, this, [this] { m_record->markChanged(); });
-        return b;
-    };
-    // The cover's limits come with the record (RecordValues::limits); an empty
-    // code box reads 1, an empty level box 10.
-    TNumberEdit *c901 = addNumberBox(QStringLiteral("c901"), 0, sheet);
-    c901->setBlankValue(1);
-    c901->setDisplay(TNumberEdit::Display::Plain);
-    addRow(QStringLiteral("901. 本级工会编码："), c901);
-    TKvValidEdit *c902 = addTextBox(QStringLiteral("c902"), entry::CoverValidation::kNameBytes, sheet);
-    c902->setFixedWidth(440);
-    addRow(QStringLiteral("902. 本级工会名称："), c902);
-    TNumberEdit *c903 = addNumberBox(QStringLiteral("c903"), 0, sheet);
-    c903->setDisplay(TNumberEdit::Display::SixDigits);
-    addRow(QStringLiteral("903. 本级工会所在地行政区划代码："), c903,
-           buttonBox(m_cityName, "CityNameCtrl", &TdlgSurveyDataForm::cityNameButtonClick));
-    TNumberEdit *c904 = addNumberBox(QStringLiteral("c904"), 0, sheet);
-    c904->setBlankValue(10);
-    c904->setDisplay(TNumberEdit::Display::Plain);
-    addRow(QStringLiteral("904. 本级工会层次代码："), c904,
-           buttonBox(m_levelName, "LevelName", &TdlgSurveyDataForm::levelNameButtonClick));
-    TKvValidEdit *c905 = addTextBox(QStringLiteral("c905"), entry::CoverValidation::kFillerBytes, sheet);
-    c905->setFixedWidth(280);
-    addRow(QStringLiteral("填 表 人："), c905);
-    TKvValidEdit *c906 = addTextBox(QStringLiteral("c906"), entry::CoverValidation::kPhoneBytes, sheet);
-    c906->setFixedWidth(280);
-    addRow(QStringLiteral("联系电话："), c906);
-    outer->addLayout(form);
-    outer->addStretch(1);
 
     auto *page = new EntryPage(sheet);
     page->setObjectName(QStringLiteral("TabSheet0"));
@@ -598,48 +527,7 @@ void TdlgSurveyDataForm::levelNameButtonClick()
 }
 
 // ---------------------------------------------------------------------------
-// Keyboard
-
-void TdlgSurveyDataForm::FocusFirstBox()
-{
-    for (QWidget *w : m_walk[std::size_t(currentPage())]) {
-        if (w->isEnabled()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-}
-
-// Moves on from `from` (from the page's start, or its end going back, when
-// null) to the next open box. Past a page's last open box the walk goes on to
-// the next page, skipping pages where nothing is open for this record, and
-// past the last page it saves; going back, it goes round from the cover to
-// the last page.
-void TdlgSurveyDataForm::walk(QWidget *from, bool back)
-{
-    const int pages = m_pages->count();
-    const int step = back ? -1 : 1;
-    for (int turn = 0; turn <= pages; ++turn) {
-        const int page = currentPage();
-        const auto &order = m_walk[std::size_t(page)];
-        const int count = int(order.size());
-        const auto at = std::find(order.begin(), order.end(), from);
-        for (int i = at == order.end() ? (back ? count - 1 : 0) : int(at - order.begin()) + step; i >= 0 && i < count;
-             i += step) {
-            if (order[std::size_t(i)]->isEnabled()) {
-                order[std::size_t(i)]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-                return;
-            }
-        }
-        if (!back && page == pages - 1) {
-            tbSaveClick();
-            return;
-        }
-        if (!changePage(back ? (page == 0 ? pages - 1 : page - 1) : page + 1))
-            return;
-        from = nullptr;
-    }
-}
+// Keys, clicks and focus
 
 bool TdlgSurveyDataForm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -682,14 +570,8 @@ bool TdlgSurveyDataForm::eventFilter(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
                 return false;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down) {
-                walk(w, false);
+            if (m_walker.keyPressed(w, *key))
                 return true;
-            }
-            if (key->key() == Qt::Key_Up) {
-                walk(w, true);
-                return true;
-            }
         } else if (event->type() == QEvent::FocusIn) {
             // Wherever the focus comes from (Enter, Tab, a click, the error
             // list, a check that failed), the box is brought into view.

@@ -2,6 +2,7 @@
 
 #include "app/RecordList.h"
 #include "app/Settings.h"
+#include "entry/BoxWalker.h"
 #include "entry/RecordEditing.h"
 #include "logic/TMessageListWinForm.h"
 
@@ -84,9 +85,9 @@ public:
     // Page change with its checks; false when the cover check refused it.
     bool changePage(int index);
     int currentPage() const;
-    void FocusFirstBox();
-    void FocusNextBox(QWidget *from) { walk(from, false); }
-    void FocusPrevBox(QWidget *from) { walk(from, true); }
+    void FocusFirstBox() { m_walker.focusFirst(); }
+    void FocusNextBox(QWidget *from) { m_walker.walk(from, false); }
+    void FocusPrevBox(QWidget *from) { m_walker.walk(from, true); }
     void ApplyLevelRules(qint64 level) { m_record->ApplyLevelRules(level); }
 
     // Boxes by component name (case-insensitive); null when there is none.
@@ -106,7 +107,7 @@ public:
     QAction *navAction(int which) const { return m_nav[which]; }
     TMessageListWinForm *errorList() const { return m_errors.get(); }
     // Boxes of a page in the order the keyboard walks them.
-    const std::vector<QWidget *> &pageBoxes(int page) const { return m_walk[std::size_t(page)]; }
+    const std::vector<QWidget *> &pageBoxes(int page) const { return m_walker.boxes(page); }
     bool isDirty() const { return m_record->isDirty(); }
 
     // entry::RecordEditingView
@@ -141,7 +142,6 @@ private:
     QWidget *buildTablePage(const entry::LayoutPage &page);
     TNumberEdit *addNumberBox(const QString &name, int page, QWidget *parent);
     TKvValidEdit *addTextBox(const QString &name, int maxChars, QWidget *parent);
-    void walk(QWidget *from, bool back);
     void LoadNotes(int page);
     void cityNameButtonClick();
     void levelNameButtonClick();
@@ -165,7 +165,7 @@ private:
     QHash<QString, TNumberEdit *> m_numbers;
     QHash<QString, TKvValidEdit *> m_texts;
     QHash<QString, int> m_pageOf;
-    std::vector<std::vector<QWidget *>> m_walk;
+    BoxWalker m_walker;
     TButtonBox *m_cityName = nullptr;
     TButtonBox *m_levelName = nullptr;
     QToolButton *m_tbHold = nullptr, *m_tbSave = nullptr, *m_tbAdd = nullptr, *m_tbCheck = nullptr,

@@ -116,7 +116,7 @@ void TdlgSaveListForm::FormShow()
     m_items.clear();
     m_chosen.reset();
     m_groupMenu->clear();
-    runCommand(m_ui, [&] { m_items = exchange::GroupRange::loadAll(m_session.db()); });
+    runCommand(m_ui, [&] { m_items = exchange::loadGroupItems(m_session.db()); });
     const bool any = !m_items.empty();
     m_tbGroup->setEnabled(any);
     m_group->setEnabled(any);
@@ -125,7 +125,7 @@ void TdlgSaveListForm::FormShow()
         m_chosen = m_items.front();
         m_tbGroup->setText(m_chosen->title);
     }
-    for (const exchange::GroupRange &item : m_items) {
+    for (const summary::GroupItem &item : m_items) {
         QString caption = item.title;
         QAction *a = m_groupMenu->addAction(caption.replace(u'&', QLatin1String("&&")));
         const qint64 id = item.id;
@@ -137,7 +137,7 @@ void TdlgSaveListForm::chooseGroup(qint64 id)
 {
     // The item as the database holds it now.
     runCommand(m_ui, [&] {
-        for (const exchange::GroupRange &item : exchange::GroupRange::loadAll(m_session.db())) {
+        for (const summary::GroupItem &item : exchange::loadGroupItems(m_session.db())) {
             if (item.id == id) {
                 m_chosen = item;
                 m_tbGroup->setText(item.title);

@@ -2,6 +2,7 @@
 
 #include "app/RecordList.h"
 #include "exchange/ListExportQuery.h"
+#include "summary/SummaryDefinitions.h"
 
 #include <QDialog>
 #include <optional>
@@ -64,8 +65,8 @@ private:
     QToolButton *m_tbGroup, *m_tbSave, *m_tbReturn;
     QMenu *m_groupMenu;
     QCheckBox *m_checkBox1;
-    std::vector<exchange::GroupRange> m_items;
-    std::optional<exchange::GroupRange> m_chosen;
+    std::vector<summary::GroupItem> m_items;
+    std::optional<summary::GroupItem> m_chosen;
     bool m_shown = false;
 };
 
