@@ -11,9 +11,9 @@
 #include "app/Session.h"
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
-#include "exchange/DataImport.h"
 #include "exchange/ImportSource.h"
 #include "exchange/ReportExport.h"
+#include "exchange/WholeFileImport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,11 +157,11 @@ int benchExchange(int records)
         const QString target = copyOf(big, dir.filePath(QStringLiteral("import-ours.mdb")));
         Session s;
         s.openDatabase(target);
-        exchange::DataImport import(s, dir.path(), ui);
+        exchange::WholeFileImport import(s, dir.path(), ui);
         measure(ours, [&] {
             exchange::ImportSource source(report, true);
             measure(prepare, [&] {
-                import.refusal(source);
+                source.refusal(s.db(), true);
                 source.label();
             });
             if (import.importSource(source).rows != 10000)
@@ -213,9 +213,9 @@ int benchExchange(int records)
         const QString target = copyOf(big, dir.filePath(QStringLiteral("batch.mdb")));
         Session s;
         s.openDatabase(target);
-        exchange::DataImport::BatchOutcome outcome;
+        exchange::WholeFileImport::BatchOutcome outcome;
         Time took;
-        measure(took, [&] { exchange::DataImport(s, dir.path(), ui).importFiles(batch, outcome); });
+        measure(took, [&] { exchange::WholeFileImport(s, dir.path(), ui).importFiles(batch, outcome); });
         out() << "batch import of 50 files of 200 records into " << records << ": " << took.wall << " ms (processor "
               << took.cpu << " ms), " << outcome.records << " records added\n";
     }

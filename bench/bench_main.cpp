@@ -36,6 +36,8 @@
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
+#include "exchange/ListTableWriter.h"
+#include "exchange/ListWorkbookWriter.h"
 #include "logic/BatchCheck.h"
 #include "query/TdlgQueryListForm.h"
 #include "summary/SummaryDefinitions.h"
@@ -527,7 +529,7 @@ int benchExport(int n, QString path)
     t.start();
     {
         exchange::StatementRows rows(session.db(), query);
-        exchange::ListExport::writeWorkbook(rows, QStringLiteral("默认数据库数据列表"),
+        exchange::ListWorkbookWriter::write(rows, QStringLiteral("默认数据库数据列表"),
                                             exchange::ListExport::allColumns(rows), book, ui);
         out << "list export to a workbook: " << rows.rowCount() << " records x " << rows.columnCount()
             << " columns = " << qint64(rows.rowCount()) * rows.columnCount() << " cells\n";
@@ -540,7 +542,7 @@ int benchExport(int n, QString path)
     for (int run = 0; run < 3; ++run) {
         const QString table = dir.filePath(QStringLiteral("list%1.mdb").arg(run));
         t.restart();
-        exchange::ListExport::writeDatabase(session.db(), query, QStringLiteral("默认数据库数据列表"), table, ui);
+        exchange::ListTableWriter::write(session.db(), query, QStringLiteral("默认数据库数据列表"), table, ui);
         ours = std::min(ours, t.elapsed());
 
         // The same columns copied by the sqlite3 shell in one statement.

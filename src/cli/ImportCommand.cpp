@@ -3,7 +3,7 @@
 #include "CliInteraction.h"
 #include "CommonOptions.h"
 #include "app/Session.h"
-#include "exchange/DataImport.h"
+#include "exchange/WholeFileImport.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -52,8 +52,8 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     CommonOptions::openDatabase(parser, session);
     const QString folder = CommonOptions::reportFolder(parser);
     CliInteraction ui(ctx.out);
-    exchange::DataImport import(session, folder, ui);
-    exchange::DataImport::BatchOutcome outcome;
+    exchange::WholeFileImport import(session, folder, ui);
+    exchange::WholeFileImport::BatchOutcome outcome;
     const auto summary = [&] {
         for (const QString &f : outcome.imported)
             ctx.out << "imported " << QDir::toNativeSeparators(f) << "\n";

@@ -8,6 +8,8 @@
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
+#include "exchange/ListTableWriter.h"
+#include "exchange/ListWorkbookWriter.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -147,11 +149,11 @@ int ListCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         exchange::StatementRows rows(db, query);
         if (rows.rowCount() == 0)
             throw Error(exchange::ListExport::excelEmptyMessage());
-        exchange::ListExport::writeWorkbook(rows, title, exchange::ListExport::allColumns(rows), target, ui);
+        exchange::ListWorkbookWriter::write(rows, title, exchange::ListExport::allColumns(rows), target, ui);
     } else {
         if (exchange::StatementRows::countRows(db, query) == 0)
             throw Error(exchange::ListExport::accessEmptyMessage());
-        exchange::ListExport::writeDatabase(db, query, title, target, ui);
+        exchange::ListTableWriter::write(db, query, title, target, ui);
     }
     ctx.out << QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) << "\n";
     return ExitOk;

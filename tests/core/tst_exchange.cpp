@@ -5,19 +5,21 @@
 #include "app/Session.h"
 #include "common/AtomicFile.h"
 #include "db/Database.h"
-#include "exchange/DataImport.h"
 #include "exchange/ImportSource.h"
+#include "exchange/RecordByRecordImport.h"
 #include "exchange/ReportExport.h"
 #include "exchange/ReportHeader.h"
+#include "exchange/WholeFileImport.h"
 
 #include <QCryptographicHash>
 #include <QStringEncoder>
 #include <QtTest>
 
 using namespace tq;
-using exchange::DataImport;
+using exchange::RecordByRecordImport;
 using exchange::ReportExport;
 using exchange::ReportHeader;
+using exchange::WholeFileImport;
 
 namespace {
 
@@ -202,7 +204,7 @@ private slots:
         QFETCH(QString, exported);
         QFETCH(QString, imported);
         QCOMPARE(ReportExport::completeName(chosen), exported);
-        QCOMPARE(DataImport::completeName(chosen), imported);
+        QCOMPARE(WholeFileImport::completeName(chosen), imported);
     }
 
     void exportGate_data()
@@ -345,7 +347,7 @@ private slots:
         test::ScriptedInteraction ui;
         ui.answer(file);
         ui.answer(true);
-        QVERIFY(DataImport(s, m_dir.path(), ui).FastImport());
+        QVERIFY(WholeFileImport(s, m_dir.path(), ui).FastImport());
         QCOMPARE(ui.dialogs, QStringList{QStringLiteral("选择导入文件|Access文件(*.mdb)")});
         QCOMPARE(ui.questions, QStringList{QStringLiteral("提示：|确认准备导入标记声明为【甲县'总工会】的数据么？")});
         QCOMPARE(ui.messages, QStringList{QStringLiteral("数据已经被正确地从'") + file + QStringLiteral("'导入！")});
@@ -391,7 +393,7 @@ private slots:
         test::ScriptedInteraction ui;
         ui.answer(file);
         ui.answer(confirm);
-        QVERIFY(runCommand(ui, [&] { QVERIFY(!DataImport(s, m_dir.path(), ui).FastImport()); }));
+        QVERIFY(runCommand(ui, [&] { QVERIFY(!WholeFileImport(s, m_dir.path(), ui).FastImport()); }));
         QCOMPARE(ui.messages, message.isEmpty() ? QStringList() : QStringList{message});
         if (s.db().hasTable(QStringLiteral("dt_data")))
             QCOMPARE(codesOf(s.db()), QStringLiteral("1"));
@@ -412,7 +414,7 @@ private slots:
         test::ScriptedInteraction ui;
         ui.answer(file);
         ui.answer(true);
-        DataImport import(s, folder, ui);
+        WholeFileImport import(s, folder, ui);
         QVERIFY(!import.FastImport());
         QCOMPARE(recordsOf(s.db()), before);
 
@@ -447,11 +449,11 @@ private slots:
             test::ScriptedInteraction ui;
             ui.answer(file);
             ui.answer(true);
-            QCOMPARE(DataImport(s, m_dir.path(), ui).FastImport(), round == 0);
+            QCOMPARE(WholeFileImport(s, m_dir.path(), ui).FastImport(), round == 0);
         }
         QCOMPARE(codesOf(s.db()), QStringLiteral("11,12,13"));
         test::ScriptedInteraction ui;
-        QCOMPARE(fileBytes(DataImport(s, m_dir.path(), ui).conflictReportPath()).split('\n').mid(2),
+        QCOMPARE(fileBytes(WholeFileImport(s, m_dir.path(), ui).conflictReportPath()).split('\n').mid(2),
                  (QList<QByteArray>{gbkText(QStringLiteral("(11,单位11)\r")), gbkText(QStringLiteral("(12,单位12)\r")),
                                     gbkText(QStringLiteral("(13,单位13)\r")), QByteArray()}));
     }
@@ -525,7 +527,7 @@ private slots:
         test::ScriptedInteraction ui;
         ui.answer(file);
         ui.answer(true);
-        runCommand(ui, [&] { DataImport(s, m_dir.path(), ui).FastImport(); });
+        runCommand(ui, [&] { WholeFileImport(s, m_dir.path(), ui).FastImport(); });
         if (message.isEmpty()) {
             QCOMPARE(recordsOf(s.db()).mid(1), recordsOf(county));
             QCOMPARE(ui.messages.size(), 1);
@@ -563,8 +565,8 @@ private slots:
         }
         test::ScriptedInteraction ui;
         QList<int> bar;
-        const DataImport::BatchOutcome outcome =
-            DataImport(s, folder, ui).MultiImport({ok, clash, none, also}, [&](int p) { bar << p; });
+        const WholeFileImport::BatchOutcome outcome =
+            WholeFileImport(s, folder, ui).MultiImport({ok, clash, none, also}, [&](int p) { bar << p; });
         QCOMPARE(bar, (QList<int>{25, 50, 75, 100}));
         QCOMPARE(outcome.imported, (QStringList{ok, also}));
         QCOMPARE(outcome.conflicting, QStringList{clash});
@@ -580,13 +582,13 @@ private slots:
         QCOMPARE(fileBytes(outcome.report), expected);
         QCOMPARE(ui.viewed, QStringList{outcome.report});
         QCOMPARE(ui.messages, (QStringList{QStringLiteral("您选择的文件中不存在名字为\"dt_data\"的数据表"),
-                                           DataImport::failureMessage(outcome.report)}));
+                                           WholeFileImport::failureMessage(outcome.report)}));
 
         // A clean batch empties the report and says so.
         test::ScriptedInteraction again;
         bar.clear();
         const QString fresh = report(database(QStringLiteral("丁"), {36, 37}), QStringLiteral("丁县"));
-        DataImport(s, folder, again).MultiImport({fresh}, [&](int p) { bar << p; });
+        WholeFileImport(s, folder, again).MultiImport({fresh}, [&](int p) { bar << p; });
         QCOMPARE(bar, (QList<int>{100, 100}));
         QCOMPARE(again.messages, QStringList{QStringLiteral("数据已经被正确地导入!")});
         QCOMPARE(fileBytes(outcome.report), QByteArray());
@@ -612,7 +614,7 @@ private slots:
         ui.answer(QStringList{a, m_dir.filePath(QStringLiteral("gone.mdb"))});
         ui.answer(QStringList{junk});
         ui.answer(QVariant());
-        DataImport import(s, m_dir.path(), ui);
+        WholeFileImport import(s, m_dir.path(), ui);
         const auto chosen = import.chooseFiles();
         QVERIFY(chosen);
         QCOMPARE(chosen->labels, (QStringList{QStringLiteral("甲县"), QStringLiteral("乙县")}));
@@ -661,7 +663,7 @@ private slots:
         ui.answer(source);
         for (const QVariant &a : answers)
             ui.answer(a);
-        QCOMPARE(DataImport(s, m_dir.path(), ui).ImportRecords(principle), !lastMessage.isEmpty());
+        QCOMPARE(RecordByRecordImport(s, ui).ImportRecords(principle), !lastMessage.isEmpty());
         QCOMPARE(codesOf(s.db()), codes);
         QCOMPARE(ui.questions.size(), questions);
         const QString tail = principle ? QStringLiteral("\n\r\n\r该数据没有被导入。要继续处理下一条么？")
@@ -692,9 +694,53 @@ private slots:
         s.openDatabase(database(QStringLiteral("市"), {1}));
         test::ScriptedInteraction ui;
         ui.answer(database(QStringLiteral("空"), {}));
-        QVERIFY(!DataImport(s, m_dir.path(), ui).ImportRecords(true));
+        QVERIFY(!RecordByRecordImport(s, ui).ImportRecords(true));
         QCOMPARE(ui.messages, QStringList{QStringLiteral("准备导入的数据表是空的。")});
         QCOMPARE(ui.recordedProgress.starts, 0);
+    }
+
+    // ------------------------------------------------------------ full disk
+
+    // A working database that cannot grow, as on a full disk: every import
+    // ends with the engine's words, no record is blamed for it, no conflict
+    // report is claimed, and nothing is added.
+    void importOntoAFullDisk_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("whole file") << "file";
+        QTest::newRow("batch") << "batch";
+        QTest::newRow("record by record") << "records";
+    }
+    void importOntoAFullDisk()
+    {
+        QFETCH(QString, how);
+        QList<int> codes;
+        for (int c = 100; c < 400; ++c) // more than the free room of the file's pages
+            codes << c;
+        const QString county = database(QStringLiteral("甲"), codes);
+        const QString file = how == QLatin1String("records") ? county : report(county, QStringLiteral("甲县"));
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1, 2}));
+        s.db().exec(QStringLiteral("PRAGMA max_page_count = 1")); // no bigger than the file is now
+        test::ScriptedInteraction ui;
+        ui.answer(file);
+        ui.answer(true);
+        ui.answer(true);
+        const bool finished = runCommand(ui, [&] {
+            if (how == QLatin1String("file"))
+                WholeFileImport(s, m_dir.path(), ui).FastImport();
+            else if (how == QLatin1String("batch"))
+                WholeFileImport(s, m_dir.path(), ui).MultiImport({file});
+            else
+                RecordByRecordImport(s, ui).ImportRecords(true);
+        });
+        QVERIFY(!finished);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral(
+                                  "运行中发生错误：磁盘空间已满（database or disk is full）,请与软件发行者联系。")});
+        for (const QString &q : ui.questions)
+            QVERIFY2(!q.contains(QStringLiteral("请做好记录")), qPrintable(q));
+        QVERIFY(ui.viewed.isEmpty());
+        QCOMPARE(codesOf(s.db()), QStringLiteral("1,2"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "ScriptedInteraction.h"
+#include "app/CommandRunner.h"
 #include "app/RecordList.h"
 #include "app/RecordSelection.h"
 #include "automation/Workbook.h"
@@ -40,6 +41,16 @@ class TestListExport : public QObject {
         const db::FieldCatalogue cat = db::FieldCatalogue::load(m_db);
         return ListExportQuery::build(
             ListExportQuery::fieldsOf(cat, m_db.columnNames(QStringLiteral("dt_data")), tables));
+    }
+    // An export run as the windows run it, its failure told in the list
+    // exports' words. The file written, empty when none was.
+    QString exportRun(const std::function<QString(ListExport &)> &work)
+    {
+        ListExport exporter(m_ui);
+        QString path;
+        runCommand(
+            m_ui, [&] { path = work(exporter); }, exporter.failureWording());
+        return path;
     }
 
 private slots:
@@ -124,7 +135,9 @@ private slots:
         init();
         StatementRows rows(m_db, listOf({}));
         m_ui.answer(file(QStringLiteral("no/such/folder/x.xlsx")));
-        QVERIFY(ListExport(m_ui).SaveQueryAsExcel(rows, QStringLiteral("t"), ListExport::allColumns(rows)).isEmpty());
+        QVERIFY(exportRun([&](ListExport &e) {
+                    return e.SaveQueryAsExcel(rows, QStringLiteral("t"), ListExport::allColumns(rows));
+                }).isEmpty());
         QCOMPARE(m_ui.messages.size(), 1);
         QVERIFY(m_ui.messages.first().startsWith(QStringLiteral("运行中发生错误：")));
         QVERIFY(m_ui.messages.first().endsWith(QStringLiteral(",请与系统管理员或软件发行者联系。")));
@@ -234,7 +247,9 @@ private slots:
         m_ui.answer(path);
         const ListQuery failing(
             QStringLiteral("SELECT c901, abs(c901 - 9223372036854775807 - 2) AS x FROM dt_data")); // fails on code 1
-        QVERIFY(ListExport(m_ui).SaveQueryAsAccess(m_db, failing, QStringLiteral("Tallowmere查询结果")).isEmpty());
+        QVERIFY(exportRun([&](ListExport &e) {
+                    return e.SaveQueryAsAccess(m_db, failing, QStringLiteral("Tallowmere查询结果"));
+                }).isEmpty());
         QCOMPARE(m_ui.messages.size(), 2); // the error, then the statement
         QVERIFY(m_ui.messages.at(0).startsWith(QStringLiteral("运行中发生错误：")));
         QVERIFY(m_ui.messages.at(1).startsWith(QStringLiteral("INSERT INTO")));
@@ -262,7 +277,9 @@ private slots:
         }
         m_ui = test::ScriptedInteraction();
         m_ui.answer(foreign);
-        QVERIFY(ListExport(m_ui).SaveQueryAsAccess(m_db, listOf({}), QStringLiteral("t")).isEmpty());
+        QVERIFY(exportRun([&](ListExport &e) {
+                    return e.SaveQueryAsAccess(m_db, listOf({}), QStringLiteral("t"));
+                }).isEmpty());
         QCOMPARE(m_ui.messages.size(), 1);
         QVERIFY(m_ui.messages.first().startsWith(QStringLiteral("运行中发生错误：")));
         QFile f(foreign);
@@ -272,7 +289,9 @@ private slots:
         // the open survey database itself is refused
         m_ui = test::ScriptedInteraction();
         m_ui.answer(m_db.path());
-        QVERIFY(ListExport(m_ui).SaveQueryAsAccess(m_db, listOf({}), QStringLiteral("t")).isEmpty());
+        QVERIFY(exportRun([&](ListExport &e) {
+                    return e.SaveQueryAsAccess(m_db, listOf({}), QStringLiteral("t"));
+                }).isEmpty());
         QVERIFY(!m_db.hasTable(QStringLiteral("t")));
     }
 

@@ -10,6 +10,7 @@
 #include "entry/TNumberEdit.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgSaveListForm.h"
+#include "query/TDataSearchCodeForm.h"
 #include "query/TdlgDataSearchForm.h"
 #include "query/TdlgLocateForm.h"
 #include "query/TdlgQueryListForm.h"
@@ -25,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -296,6 +298,44 @@ private slots:
         QCOMPARE(shown.first().clause, QStringLiteral("where \"z001\">=?"));
         QCOMPARE(shown.first().params, QVariantList{30});
         QCOMPARE(refreshed, 1);
+    }
+
+    // The indicator picker tells why a list stays empty rather than offering
+    // nothing without a word.
+    void indicatorPicker_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("both lists") << ""
+                                    << "" << 12;
+        QTest::newRow("no table list") << "DROP TABLE ct_sheetName"
+                                       << "ct_sheetName" << 0;
+        QTest::newRow("no indicator list") << "DROP VIEW view_datasearch"
+                                           << "view_datasearch" << 12;
+    }
+    void indicatorPicker()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QString, named);
+        QFETCH(int, tables);
+        if (!drop.isEmpty())
+            m_session->db().exec(drop);
+        gui::TDataSearchCodeForm picker(*m_session, m_ui);
+        picker.show();
+        QCOMPARE(picker.tables()->rowCount(), tables);
+        QCOMPARE(picker.tableNumber(), 0);
+        if (named.isEmpty()) {
+            QVERIFY(m_ui.messages.isEmpty());
+            picker.showTable(1);
+            QVERIFY(picker.indicators()->rowCount() > 0);
+        } else {
+            QCOMPARE(m_ui.messages.size(), 1);
+            QVERIFY2(m_ui.messages.first().startsWith(QStringLiteral("运行中发生错误：")) &&
+                         m_ui.messages.first().contains(named),
+                     qPrintable(m_ui.messages.first()));
+        }
+        picker.close();
     }
 
     void codeRangeDialog()

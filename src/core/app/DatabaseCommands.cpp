@@ -1,10 +1,10 @@
 #include "app/DatabaseCommands.h"
 
 #include "app/AppPaths.h"
+#include "app/CommandRunner.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/UpdateCheck.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/CodeCheck.h"
 
@@ -27,12 +27,10 @@ DatabaseCommands::Outcome DatabaseCommands::openOther()
         m_ui.message(QStringLiteral("您选择的文件并不存在，请选择其它文件。"));
         return Outcome::Unchanged;
     }
-    try {
-        m_session.openDatabase(file);
-    } catch (const db::DbError &e) {
-        m_ui.message(e.text());
+    // A file that is no survey database is refused with the engine's own words.
+    if (!runCommand(
+            m_ui, [&] { m_session.openDatabase(file); }, textAsItStands))
         return Outcome::Unchanged;
-    }
     m_ui.message(QStringLiteral("已经打开您选择的数据库--") + m_session.label());
     warnAboutCodes();
     return Outcome::Opened;
@@ -40,15 +38,17 @@ DatabaseCommands::Outcome DatabaseCommands::openOther()
 
 DatabaseCommands::Outcome DatabaseCommands::openDefault()
 {
-    try {
-        m_session.openDatabase();
-    } catch (const MissingDatabaseError &e) {
-        m_ui.message(e.text());
-        return Outcome::EndProgram;
-    } catch (const db::DbError &e) {
-        m_ui.message(e.text());
-        return Outcome::Unchanged;
-    }
+    bool missing = false;
+    const auto open = [&] {
+        try {
+            m_session.openDatabase();
+        } catch (const MissingDatabaseError &) {
+            missing = true; // without its default database the program cannot go on
+            throw;
+        }
+    };
+    if (!runCommand(m_ui, open, textAsItStands))
+        return missing ? Outcome::EndProgram : Outcome::Unchanged;
     m_ui.message(QStringLiteral("已经打开软件默认数据库--") + m_session.label());
     warnAboutCodes();
     return Outcome::Opened;
@@ -69,16 +69,7 @@ bool DatabaseCommands::editLabel()
                        m_session.label());
     if (!answer || answer->isEmpty())
         return false;
-    try {
-        m_session.setLabel(*answer);
-    } catch (const db::DatabaseBusyError &e) {
-        m_ui.message(e.text()); // another copy of the program has the file
-        return false;
-    } catch (const db::DbError &e) {
-        m_ui.message(generalErrorMessage(e.text()));
-        return false;
-    }
-    return true;
+    return runCommand(m_ui, [&] { m_session.setLabel(*answer); });
 }
 
 void DatabaseCommands::markAllPassed()
@@ -93,6 +84,8 @@ bool startSession(Session &session, Settings &settings, Interaction &ui, Prefere
     if (!runUpdateCheck(settings, ui))
         return false;
     prefs = initialiseSettings(settings, AppPaths::programDir());
+    // Before any window is up, opening the default database has two failures
+    // of its own, each with its own message, and both end the program.
     try {
         session.openDatabase();
     } catch (const MissingDatabaseError &e) {

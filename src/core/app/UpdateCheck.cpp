@@ -152,6 +152,8 @@ UpdateCheck::Outcome UpdateCheck::run()
         if (!QFile::remove(downloaded))
             throw FileError(QStringLiteral("无法删除文件 %1").arg(QDir::toNativeSeparators(downloaded)));
     } catch (const Error &) {
+        // Whatever keeps the mark files from being read or removed has one
+        // short message of its own, and start-up goes on.
         m_ui.message(QStringLiteral("网络错误"));
         return Outcome::ReadError;
     }

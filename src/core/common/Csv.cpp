@@ -1,7 +1,8 @@
 #include "common/Csv.h"
 
+#include "common/Error.h"
+
 #include <QFile>
-#include <stdexcept>
 
 namespace tq {
 
@@ -60,7 +61,7 @@ QList<QStringList> Csv::readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()).toStdString());
+        throw FileError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     return parse(QString::fromUtf8(f.readAll()));
 }
 

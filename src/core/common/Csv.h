@@ -11,7 +11,7 @@ namespace tq {
 class Csv {
 public:
     static QList<QStringList> parse(const QString &text);
-    // Reads a UTF-8 file; raises std::runtime_error naming the file on failure.
+    // Reads a UTF-8 file; raises FileError naming the file on failure.
     static QList<QStringList> readFile(const QString &path);
 };
 

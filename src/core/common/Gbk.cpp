@@ -1,16 +1,29 @@
 #include "common/Gbk.h"
 
+#include "common/Error.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
 namespace tq {
 
+namespace {
+
+// Without the codec every text file the program writes would come out in
+// another code page than the one its readers expect; nothing is written then.
+Error missingCodec()
+{
+    return Error(QStringLiteral("系统中没有GBK（936）字符编码，无法读写中文文本文件"));
+}
+
+} // namespace
+
 QByteArray Gbk::encode(const QString &text)
 {
     QStringEncoder enc("GBK");
     if (!enc.isValid())
-        return text.toUtf8(); // no GBK codec at all: better some text than none
+        throw missingCodec();
     return enc.encode(text);
 }
 
@@ -18,7 +31,7 @@ QString Gbk::decode(const QByteArray &bytes)
 {
     QStringDecoder dec("GBK");
     if (!dec.isValid())
-        return QString::fromUtf8(bytes);
+        throw missingCodec();
     return dec.decode(bytes);
 }
 

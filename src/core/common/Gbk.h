@@ -5,7 +5,8 @@
 
 namespace tq {
 
-// The Chinese code page of the survey's text files and length limits.
+// The Chinese code page of the survey's text files and length limits. A
+// system without the codec raises tq::Error rather than mixing code pages.
 class Gbk {
 public:
     static QByteArray encode(const QString &text);

@@ -104,6 +104,15 @@ bool isBusy(int rc)
                             QDir::toNativeSeparators(file ? QString::fromUtf8(file) : QString()));
 }
 
+// A broken rule of the schema is the data's fault, and callers that mean to
+// handle it catch it apart from failures of the file or the machine.
+[[noreturn]] void raise(int rc, const QString &why)
+{
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        throw ConstraintError(why);
+    throw DbError(why);
+}
+
 QString systemText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -347,10 +356,11 @@ QString Database::lastError() const
 
 void Database::fail(const QString &context) const
 {
-    QString why = explained(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE, lastError());
+    const int rc = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+    QString why = explained(rc, lastError());
     if (!context.isEmpty())
         why = why + QStringLiteral("：") + context;
-    throw DbError(why);
+    raise(rc, why);
 }
 
 Statement Database::prepare(const QString &sql)
@@ -386,7 +396,7 @@ void Database::execScript(const QString &sql)
         sqlite3_free(err);
         if (isBusy(rc))
             failBusy(m_db);
-        throw DbError(explained(rc, why));
+        raise(rc, explained(rc, why));
     }
 }
 
@@ -532,7 +542,8 @@ Statement &Statement::operator=(Statement &&other) noexcept
 
 void Statement::fail() const
 {
-    throw DbError(explained(sqlite3_extended_errcode(m_db), utf8(sqlite3_errmsg(m_db))));
+    const int rc = sqlite3_extended_errcode(m_db);
+    raise(rc, explained(rc, utf8(sqlite3_errmsg(m_db))));
 }
 
 void Statement::bind(int index, const QVariant &value)
@@ -560,7 +571,7 @@ bool Statement::step()
     sqlite3_reset(m_stmt);
     if (isBusy(rc))
         failBusy(m_db);
-    throw DbError(why);
+    raise(rc, why);
 }
 
 void Statement::reset()

@@ -19,4 +19,12 @@ public:
     using DbError::DbError;
 };
 
+// A statement broke a rule of the schema: a code already taken, a value its
+// column refuses, a trigger's refusal. The data is at fault, not the file or
+// the machine.
+class ConstraintError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace tq::db

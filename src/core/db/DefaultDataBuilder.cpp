@@ -8,20 +8,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <stdexcept>
-
 namespace tq::db {
 
 namespace {
-
-QList<QStringList> readCsv(const QString &path)
-{
-    try {
-        return Csv::readFile(path);
-    } catch (const std::exception &e) {
-        throw DbError(QString::fromUtf8(e.what()));
-    }
-}
 
 QString readText(const QString &path)
 {
@@ -82,7 +71,7 @@ QString DefaultDataBuilder::file(const QString &name) const
 
 QString DefaultDataBuilder::schemaScript() const
 {
-    const QList<QStringList> catalogue = readCsv(file(QStringLiteral("fieldlist.csv")));
+    const QList<QStringList> catalogue = Csv::readFile(file(QStringLiteral("fieldlist.csv")));
     const QStringList header = catalogue.value(0);
     const int nameCol = int(header.indexOf(QStringLiteral("FieldName")));
     const int pageCol = int(header.indexOf(QStringLiteral("PageID")));
@@ -101,10 +90,10 @@ QString DefaultDataBuilder::schemaScript() const
 void DefaultDataBuilder::build(const QString &path, const QString &label) const
 {
     const QString schema = schemaScript();
-    const QList<QStringList> catalogue = readCsv(file(QStringLiteral("fieldlist.csv")));
-    const QList<QStringList> levels = readCsv(file(QStringLiteral("levelcode.csv")));
-    const QList<QStringList> cities = readCsv(file(QStringLiteral("cityname.csv")));
-    const QList<QStringList> sheets = readCsv(file(QStringLiteral("sheetname.csv")));
+    const QList<QStringList> catalogue = Csv::readFile(file(QStringLiteral("fieldlist.csv")));
+    const QList<QStringList> levels = Csv::readFile(file(QStringLiteral("levelcode.csv")));
+    const QList<QStringList> cities = Csv::readFile(file(QStringLiteral("cityname.csv")));
+    const QList<QStringList> sheets = Csv::readFile(file(QStringLiteral("sheetname.csv")));
     const QString rulesText = readText(file(QStringLiteral("logic_rules.tsv")));
 
     // Page of every field, for placing the on-screen rules.

@@ -13,8 +13,9 @@ public:
     explicit DefaultDataBuilder(QString dataDir);
 
     // Creates `path` (which must not exist yet) with schema and code tables,
-    // no records, and the given label. Raises DbError on any failure and then
-    // leaves no half-built file behind.
+    // no records, and the given label. Raises DbError (FileError for a data
+    // file that cannot be read) on any failure and then leaves no half-built
+    // file behind.
     void build(const QString &path, const QString &label = QStringLiteral("默认数据库")) const;
 
     // The schema script with the survey columns filled in.

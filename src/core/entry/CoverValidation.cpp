@@ -1,5 +1,6 @@
 #include "entry/CoverValidation.h"
 
+#include "app/CommandRunner.h"
 #include "common/Gbk.h"
 #include "common/Interaction.h"
 #include "db/Database.h"
@@ -155,13 +156,20 @@ QString RegionName(db::Database &db, qint64 code, Interaction &ui)
 {
     if (code <= 99999)
         return {};
-    try {
-        const QVariant name = db.scalar(QStringLiteral("Select CombName from CT_CityName where ID=?"), {code});
-        return name.isValid() ? name.toString() : QString();
-    } catch (const db::DbError &e) {
-        ui.message(QStringLiteral("运行中发生错误：") + e.text() + QStringLiteral(",请与系统管理员或软件发行者联系。"));
-        return {};
-    }
+    QString name;
+    runCommand(
+        ui,
+        [&] {
+            const QVariant found = db.scalar(QStringLiteral("Select CombName from CT_CityName where ID=?"), {code});
+            if (found.isValid())
+                name = found.toString();
+        },
+        // The region lookup words its failure as the list exports do.
+        [](const QString &text) {
+            return QStringList{QStringLiteral("运行中发生错误：") + text +
+                               QStringLiteral(",请与系统管理员或软件发行者联系。")};
+        });
+    return name;
 }
 
 QString CodeName(const CodeList &list, qint64 code)

@@ -1,8 +1,8 @@
 #include "entry/RecordEditing.h"
 
+#include "app/CommandRunner.h"
 #include "app/Session.h"
 #include "app/Settings.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
 #include "entry/ProcessorSignature.h"
@@ -20,6 +20,12 @@ const QString kFiller = QStringLiteral("c905");
 const QString kPhone = QStringLiteral("c906");
 constexpr qint64 kNewLevel = 10;
 
+// A record that cannot be written is told so in the editor's own words.
+QStringList notSaved(const QString &text)
+{
+    return {QStringLiteral("保存过程中遇到错误：") + text + QStringLiteral("数据没有被保存。")};
+}
+
 } // namespace
 
 RecordEditing::RecordEditing(Session &session, Settings &settings, Interaction &ui, RecordEditingView &view,
@@ -27,11 +33,7 @@ RecordEditing::RecordEditing(Session &session, Settings &settings, Interaction &
     : m_session(session), m_settings(settings), m_ui(ui), m_view(view), m_errors(errors)
 {
     // Without its rules the editor still works: no gates, the widest limits.
-    try {
-        m_rules = BoxRules::standard();
-    } catch (const Error &e) {
-        m_ui.message(generalErrorMessage(e.text()));
-    }
+    runCommand(m_ui, [&] { m_rules = BoxRules::standard(); });
 }
 
 RecordEditing::~RecordEditing() = default;
@@ -43,11 +45,7 @@ const db::FieldCatalogue &RecordEditing::catalogue()
     if (!m_ownCatalogue) {
         m_ownCatalogue = std::make_unique<db::FieldCatalogue>();
         // Without a catalogue the boxes stay unlabelled and unbound; say why.
-        try {
-            *m_ownCatalogue = db::FieldCatalogue::load(m_session.db());
-        } catch (const Error &e) {
-            m_ui.message(generalErrorMessage(e.text()));
-        }
+        runCommand(m_ui, [&] { *m_ownCatalogue = db::FieldCatalogue::load(m_session.db()); });
     }
     return *m_ownCatalogue;
 }
@@ -63,11 +61,7 @@ void RecordEditing::setRecordList(const RecordList &list, std::function<void()> 
 
 void RecordEditing::show()
 {
-    try {
-        m_levelCodes = loadLevelCodes(m_session.db());
-    } catch (const Error &e) {
-        m_ui.message(generalErrorMessage(e.text()));
-    }
+    runCommand(m_ui, [&] { m_levelCodes = loadLevelCodes(m_session.db()); });
     loadRecord();
     setState(m_holdPending, m_savePending, !m_adding);
 }
@@ -77,23 +71,14 @@ void RecordEditing::loadRecord()
     m_loaded = false;
     m_values.bind(catalogue(), m_rules);
     std::optional<QHash<QString, QVariant>> row;
-    if (!m_adding && m_list.currentCode()) {
-        try {
-            row = SurveyRecordStore(m_session.db()).load(*m_list.currentCode());
-        } catch (const Error &e) {
-            m_ui.message(generalErrorMessage(e.text()));
-        }
-    }
+    if (!m_adding && m_list.currentCode())
+        runCommand(m_ui, [&] { row = SurveyRecordStore(m_session.db()).load(*m_list.currentCode()); });
     if (m_adding || !row) {
         m_savedOnce = false;
         m_currentCode = 0;
         m_values.clearBound();
         qint64 next = 0;
-        try {
-            next = SurveyRecordStore(m_session.db()).proposeNextCode();
-        } catch (const Error &e) {
-            m_ui.message(generalErrorMessage(e.text()));
-        }
+        runCommand(m_ui, [&] { next = SurveyRecordStore(m_session.db()).proposeNextCode(); });
         const qint64 city = m_settings.get(SettingKeys::AppLastCity);
         m_values.setNumber(kCode, next);
         m_values.setNumber(kRegion, city);
@@ -198,33 +183,33 @@ void RecordEditing::leaveCoverBox(const QString &name)
 
 bool RecordEditing::checkCover()
 {
-    try {
-        return CoverValidation(m_session.db(), m_ui, *this).CheckCover();
-    } catch (const Error &e) {
-        m_ui.message(generalErrorMessage(e.text()));
-        return false;
-    }
+    bool passed = false;
+    runCommand(m_ui, [&] { passed = CoverValidation(m_session.db(), m_ui, *this).CheckCover(); });
+    return passed;
 }
 
+// Rules that cannot be read are reported in the engine's words; what the list
+// holds by then decides.
 bool RecordEditing::checkAllPages()
 {
-    try {
-        return logic::PageRules(m_session.db(), m_session.fieldHints(), m_values, m_errors, m_ui).CheckAllPages();
-    } catch (const Error &e) {
-        m_ui.message(e.text());
-        return m_errors.IsListEmpty();
-    }
+    runCommand(
+        m_ui,
+        [&] { logic::PageRules(m_session.db(), m_session.fieldHints(), m_values, m_errors, m_ui).CheckAllPages(); },
+        textAsItStands);
+    return m_errors.IsListEmpty();
 }
 
 bool RecordEditing::checkPageRules(int page, bool clearFirst)
 {
-    try {
-        return logic::PageRules(m_session.db(), m_session.fieldHints(), m_values, m_errors, m_ui)
-            .CheckPageRules(page, clearFirst);
-    } catch (const Error &e) {
-        m_ui.message(e.text());
-        return m_errors.IsListEmpty();
-    }
+    bool empty = false;
+    const bool checked = runCommand(
+        m_ui,
+        [&] {
+            empty = logic::PageRules(m_session.db(), m_session.fieldHints(), m_values, m_errors, m_ui)
+                        .CheckPageRules(page, clearFirst);
+        },
+        textAsItStands);
+    return checked ? empty : m_errors.IsListEmpty();
 }
 
 bool RecordEditing::pageChangeAllowed(int from, int to, bool jumpInProgress)
@@ -270,12 +255,9 @@ bool RecordEditing::SaveRecord(SaveKind kind)
     SurveyRecordStore::Values values = m_values.columns();
     values.append({QStringLiteral("RecordState"), int(kind)});
     values.append({QStringLiteral("stats"), ProcessorSignature()});
-    try {
-        SurveyRecordStore(m_session.db()).save(values, appending(), m_currentCode);
-    } catch (const Error &e) {
-        m_ui.message(QStringLiteral("保存过程中遇到错误：") + e.text() + QStringLiteral("数据没有被保存。"));
+    if (!runCommand(
+            m_ui, [&] { SurveyRecordStore(m_session.db()).save(values, appending(), m_currentCode); }, notSaved))
         return false;
-    }
     m_currentCode = m_values.number(kCode);
     return true;
 }
@@ -283,13 +265,8 @@ bool RecordEditing::SaveRecord(SaveKind kind)
 void RecordEditing::requeryList()
 {
     // While adding, the editor has no navigation to keep up to date.
-    if (m_list.isOpen() && !m_adding) {
-        try {
-            m_list.requery(m_session.db());
-        } catch (const Error &e) {
-            m_ui.message(generalErrorMessage(e.text()));
-        }
-    }
+    if (m_list.isOpen() && !m_adding)
+        runCommand(m_ui, [&] { m_list.requery(m_session.db()); });
     if (m_saved)
         m_saved();
 }

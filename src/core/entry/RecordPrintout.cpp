@@ -58,6 +58,8 @@ std::unique_ptr<automation::Workbook> RecordPrintout::fill(const QString &templa
     try {
         book = automation::Workbook::open(templatePath);
     } catch (const Error &) {
+        // Whatever keeps the template from opening, the print-out has one
+        // message for it, and nothing else happens.
         m_ui.message(openFailedMessage());
         return nullptr;
     }

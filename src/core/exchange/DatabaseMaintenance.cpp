@@ -78,8 +78,10 @@ bool DatabaseMaintenance::compact()
     try {
         compactOpenFile();
     } catch (const Error &e) {
+        // A failed compaction has its own message (the file stays as it
+        // was); a file that could not be opened again is another failure.
         if (!m_session.isOpen())
-            throw; // the file could not be opened again: the general message says so
+            throw; // the general message says so
         failure = e.text();
     }
     if (!failure.isEmpty()) {

@@ -7,6 +7,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
+namespace tq {
+class Interaction;
+}
+
 namespace tq::exchange {
 
 // A file that is not an intact database: truncated, damaged or of another kind.
@@ -19,9 +25,18 @@ public:
 // is never opened for writing: the program works on a private copy in the
 // temporary folder (with a report file's header restored), so that a file on
 // a read-only medium imports as well as any other and nothing the program
-// does can change what the user was sent.
+// does can change what the user was sent. What the imports share about their
+// sources is here: the table they copy, the dialog that picks a file and the
+// checks before anything is written.
 class ImportSource {
 public:
+    // "dt_data", the table every import reads and fills.
+    static const QString &table();
+    // The imports' file-open dialog; the name trimmed, empty when cancelled.
+    static QString choose(Interaction &ui);
+    // The same dialog taking several files; an empty list when cancelled.
+    static QStringList chooseSeveral(Interaction &ui);
+
     // Copies and checks `path`. Raises FileError when it cannot be read or
     // copied, DamagedFileError when the copy is not an intact database.
     ImportSource(const QString &path, bool restoreHeader);
@@ -36,6 +51,12 @@ public:
     bool hasTable(const QString &name) const { return m_db.hasTable(name); }
     // ct_label.db_name; raises DbError when the file has no label.
     QString label();
+
+    // Why this file's records cannot go into dt_data of `working`, or nullopt
+    // when they can: dt_data missing on either side, a column of `working`
+    // that the file lacks (when `everyColumn`), one of the file's that
+    // `working` lacks, or a code that is not a whole number.
+    std::optional<QString> refusal(db::Database &working, bool everyColumn);
 
 private:
     QTemporaryDir m_dir;

@@ -57,6 +57,8 @@ bool SummaryWorkbook::openTemplate()
     try {
         m_book = automation::Workbook::open(m_templatePath);
     } catch (const Error &) {
+        // Whatever keeps the template from opening, the summary has one
+        // message for it and goes on with the next sheet.
         m_ui.message(openFailedMessage());
         return false;
     }

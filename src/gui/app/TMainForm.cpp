@@ -15,13 +15,14 @@
 #include "common/ProgressScope.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
-#include "exchange/DataImport.h"
 #include "exchange/DatabaseMaintenance.h"
+#include "exchange/RecordByRecordImport.h"
 #include "exchange/RecordDeletion.h"
 #include "exchange/ReportExport.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgMultiExportForm.h"
 #include "exchange/TdlgSaveListForm.h"
+#include "exchange/WholeFileImport.h"
 #include "logic/BatchCheck.h"
 #include "logic/TdlgCheckForm.h"
 #include "query/TdlgDataSearchForm.h"
@@ -526,7 +527,7 @@ void TMainForm::actFastImportExecute()
 {
     // A declined or failed import changed nothing: the list stays as it is.
     bool added = false;
-    run([&] { added = exchange::DataImport(m_session, AppPaths::reportFolder(m_settings), m_ui).FastImport(); });
+    run([&] { added = exchange::WholeFileImport(m_session, AppPaths::reportFolder(m_settings), m_ui).FastImport(); });
     if (added)
         requeryAndReturn();
 }
@@ -540,12 +541,7 @@ void TMainForm::actMultiImportExecute()
 
 void TMainForm::actImportExecute()
 {
-    run(
-        [this] {
-            exchange::DataImport(m_session, AppPaths::reportFolder(m_settings), m_ui)
-                .ImportRecords(m_prefs.importPrinciple);
-        },
-        true);
+    run([this] { exchange::RecordByRecordImport(m_session, m_ui).ImportRecords(m_prefs.importPrinciple); }, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "entry/TdlgSurveyDataForm.h"
 
 #include "app/AppPaths.h"
+#include "app/CommandRunner.h"
 #include "app/InputMethods.h"
 #include "app/Session.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
 #include "entry/CodeMenu.h"
@@ -82,12 +82,9 @@ TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Int
     m_pages->installEventFilter(this);
     m_walker.setPageCount(1);
     m_pages->addTab(buildCover(), QStringLiteral("封面"));
+    // Without its layout the editor still shows the cover; the user is told why.
     entry::PageLayout pages;
-    try {
-        pages = entry::PageLayout::standard();
-    } catch (const Error &e) {
-        m_ui.message(generalErrorMessage(e.text()));
-    }
+    runCommand(m_ui, [&] { pages = entry::PageLayout::standard(); });
     m_walker.setPageCount(int(pages.pages().size()) + 1);
     for (const entry::LayoutPage &page : pages.pages())
         m_pages->addTab(buildTablePage(page), page.caption);

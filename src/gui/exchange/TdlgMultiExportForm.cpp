@@ -2,7 +2,7 @@
 
 #include "app/CommandRunner.h"
 #include "common/Interaction.h"
-#include "exchange/DataImport.h"
+#include "exchange/WholeFileImport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +78,7 @@ void TdlgMultiExportForm::btnBrowseClick()
     if (m_importing)
         return;
     runCommand(m_ui, [this] {
-        const auto chosen = exchange::DataImport(m_session, m_folder, m_ui).chooseFiles();
+        const auto chosen = exchange::WholeFileImport(m_session, m_folder, m_ui).chooseFiles();
         if (!chosen)
             return;
         // The list itself is kept: a ';' is a legal character of a file name.
@@ -98,7 +98,7 @@ void TdlgMultiExportForm::btnImportClick()
     updateButtons();
     m_bar->setValue(0);
     runCommand(m_ui, [this] {
-        exchange::DataImport(m_session, m_folder, m_ui).MultiImport(m_paths, [this](int percent) {
+        exchange::WholeFileImport(m_session, m_folder, m_ui).MultiImport(m_paths, [this](int percent) {
             m_bar->setValue(percent);
         });
     });

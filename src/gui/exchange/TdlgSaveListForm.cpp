@@ -4,7 +4,6 @@
 #include "app/CommandRunner.h"
 #include "app/Session.h"
 #include "app/Settings.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
 #include "exchange/CodeRangeBoxes.h"
@@ -94,13 +93,10 @@ void TdlgSaveListForm::showEvent(QShowEvent *event)
 void TdlgSaveListForm::FormShow()
 {
     m_shown = true;
-    summary::SheetList entries;
-    try {
-        entries = summary::SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq")));
-    } catch (const FileError &e) {
-        m_ui.message(e.text());
-        entries = exchange::ListExportQuery::builtInTables();
-    }
+    // Without its file (the user is told which) the built-in list is offered.
+    summary::SheetList entries = exchange::ListExportQuery::builtInTables();
+    runCommand(m_ui,
+               [&] { entries = summary::SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq"))); });
     m_tables->clear();
     for (const summary::SheetListEntry &e : entries.entries()) {
         auto *item = new QListWidgetItem(e.text, m_tables);
@@ -183,16 +179,17 @@ std::optional<ListQuery> TdlgSaveListForm::exportQuery()
 void TdlgSaveListForm::tbSaveClick()
 {
     setBusy(true);
-    try {
-        if (const std::optional<ListQuery> query = exportQuery()) {
-            exchange::StatementRows rows(m_session.db(), *query);
-            exchange::ListExport(m_ui).SaveQueryAsExcel(rows, exchange::ListExportQuery::titleFor(m_session.label()),
-                                                        exchange::ListExport::allColumns(rows));
-        }
-    } catch (const Error &e) {
-        m_ui.progress().finish();
-        m_ui.message(exchange::ListExport::errorMessage(e.text()));
-    }
+    exchange::ListExport exporter(m_ui);
+    runCommand(
+        m_ui,
+        [&] {
+            if (const std::optional<ListQuery> query = exportQuery()) {
+                exchange::StatementRows rows(m_session.db(), *query);
+                exporter.SaveQueryAsExcel(rows, exchange::ListExportQuery::titleFor(m_session.label()),
+                                          exchange::ListExport::allColumns(rows));
+            }
+        },
+        exporter.failureWording());
     setBusy(false);
 }
 

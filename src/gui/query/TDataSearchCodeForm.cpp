@@ -1,7 +1,7 @@
 #include "query/TDataSearchCodeForm.h"
 
+#include "app/CommandRunner.h"
 #include "app/Session.h"
-#include "common/Error.h"
 #include "db/ResultSet.h"
 #include "exchange/CodeRangeBoxes.h"
 
@@ -42,7 +42,8 @@ void addRow(QTableWidget *grid, const QString &text, const QVariant &data)
 
 } // namespace
 
-TDataSearchCodeForm::TDataSearchCodeForm(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+TDataSearchCodeForm::TDataSearchCodeForm(Session &session, Interaction &ui, QWidget *parent)
+    : QDialog(parent), m_session(session), m_ui(ui)
 {
     setObjectName(QStringLiteral("TDataSearchCodeForm"));
     setWindowTitle(QStringLiteral("选择指标"));
@@ -62,15 +63,15 @@ TDataSearchCodeForm::TDataSearchCodeForm(Session &session, QWidget *parent) : QD
     buttons->addWidget(m_tbCancel);
     layout->addLayout(buttons);
 
-    try {
+    // Without the table list the indicators of table 0 are all there is; the
+    // user is told why the list is empty.
+    runCommand(m_ui, [&] {
         const db::ResultSet rs = db::ResultSet::run(
             m_session.db(),
             QStringLiteral("SELECT CodeID, CodeName FROM ct_sheetName WHERE CodeID>=0 ORDER BY CodeID"));
         for (int r = 0; r < rs.rowCount(); ++r)
             addRow(m_tables, rs.text(r, 1), rs.intValue(r, 0));
-    } catch (const Error &) {
-        // without the table list the indicators of table 0 are all there is
-    }
+    });
     // A click and the arrow keys both move the current row.
     connect(m_tables, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (QTableWidgetItem *item = m_tables->item(row, 0))
@@ -98,7 +99,8 @@ void TDataSearchCodeForm::showTable(int number)
 {
     m_table = number;
     m_indicators->setRowCount(0);
-    try {
+    // An unreadable list offers nothing to choose, and says why.
+    runCommand(m_ui, [&] {
         const db::ResultSet rs = db::ResultSet::run(
             m_session.db(), QStringLiteral("Select * from view_datasearch where PageID=? order by sequence"), {number});
         const int name = rs.requireColumn(QStringLiteral("CodeName"));
@@ -108,9 +110,7 @@ void TDataSearchCodeForm::showTable(int number)
             if (hint >= 0)
                 m_indicators->item(r, 0)->setToolTip(rs.text(r, hint));
         }
-    } catch (const Error &) {
-        // an unreadable list offers nothing to choose
-    }
+    });
     if (m_indicators->rowCount() > 0)
         m_indicators->setCurrentCell(0, 0);
 }

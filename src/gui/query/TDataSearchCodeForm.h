@@ -6,8 +6,9 @@ class QTableWidget;
 class QToolButton;
 
 namespace tq {
+class Interaction;
 class Session;
-}
+} // namespace tq
 
 namespace tq::gui {
 
@@ -16,7 +17,7 @@ namespace tq::gui {
 class TDataSearchCodeForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TDataSearchCodeForm(Session &session, QWidget *parent = nullptr);
+    TDataSearchCodeForm(Session &session, Interaction &ui, QWidget *parent = nullptr);
 
     // The indicator chosen (its CodeName, trimmed) once the dialog ended with OK.
     const QString &chosen() const { return m_chosen; }
@@ -33,6 +34,7 @@ protected:
 
 private:
     Session &m_session;
+    Interaction &m_ui;
     QTableWidget *m_tables;
     QTableWidget *m_indicators;
     QToolButton *m_tbOK, *m_tbCancel;

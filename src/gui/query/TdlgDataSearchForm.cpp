@@ -100,7 +100,7 @@ TdlgDataSearchForm::TdlgDataSearchForm(Session &session, Interaction &ui, QueryH
 
 void TdlgDataSearchForm::DataFieldButtonClick()
 {
-    TDataSearchCodeForm picker(m_session, this);
+    TDataSearchCodeForm picker(m_session, m_ui, this);
     if (picker.exec() == QDialog::Accepted)
         m_dataField->setText(picker.chosen());
 }

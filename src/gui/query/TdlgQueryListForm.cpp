@@ -4,7 +4,6 @@
 #include "app/RecordGrid.h"
 #include "app/RecordListModel.h"
 #include "app/Session.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
 #include "exchange/CodeRangeBoxes.h"
@@ -193,17 +192,21 @@ void TdlgQueryListForm::exportExcel()
         const auto &column = m_model->columns()[std::size_t(c)];
         columns.append({column.field, caption, column.resultColumn >= 0});
     }
-    try {
-        exchange::RecordListRows rows(m_session.db(), m_list);
-        exchange::ListExport(m_ui).SaveQueryAsExcel(rows, exportTitle(), columns);
-    } catch (const Error &e) {
-        m_ui.message(exchange::ListExport::errorMessage(e.text()));
-    }
+    exchange::ListExport exporter(m_ui);
+    runCommand(
+        m_ui,
+        [&] {
+            exchange::RecordListRows rows(m_session.db(), m_list);
+            exporter.SaveQueryAsExcel(rows, exportTitle(), columns);
+        },
+        exporter.failureWording());
 }
 
 void TdlgQueryListForm::exportAccess()
 {
-    exchange::ListExport(m_ui).SaveQueryAsAccess(m_session.db(), m_detail, exportTitle());
+    exchange::ListExport exporter(m_ui);
+    runCommand(
+        m_ui, [&] { exporter.SaveQueryAsAccess(m_session.db(), m_detail, exportTitle()); }, exporter.failureWording());
 }
 
 bool TdlgQueryListForm::eventFilter(QObject *watched, QEvent *event)

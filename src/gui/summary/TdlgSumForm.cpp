@@ -1,7 +1,6 @@
 #include "summary/TdlgSumForm.h"
 
 #include "app/CommandRunner.h"
-#include "common/Error.h"
 #include "common/Interaction.h"
 
 #include <QButtonGroup>
@@ -98,11 +97,7 @@ TdlgSumForm::TdlgSumForm(db::Database &db, Interaction &ui, QString listPath, QS
 
     // The list as it was left last time; without its file, the built-in one.
     summary::SheetList list = summary::SheetList::builtIn();
-    try {
-        list = summary::SheetList::read(m_listPath);
-    } catch (const Error &e) {
-        m_ui.message(e.text());
-    }
+    runCommand(m_ui, [&] { list = summary::SheetList::read(m_listPath); });
     showList(list);
     readGroupings();
     resize(620, 520);
@@ -238,11 +233,7 @@ void TdlgSumForm::done(int result)
     // written is reported, and the dialog closes all the same.
     if (!m_saved) {
         m_saved = true;
-        try {
-            sheetList().write(m_listPath);
-        } catch (const Error &e) {
-            m_ui.message(e.text());
-        }
+        runCommand(m_ui, [&] { sheetList().write(m_listPath); });
     }
     QDialog::done(result);
 }

@@ -17,12 +17,14 @@ namespace tq::exchange {
 
 class ImportSource;
 
-// Brings survey records of other database files into dt_data of the working
-// database: whole report files one at a time or as a batch, and the rows of
-// any file of the survey's schema one by one. No import overwrites: a record
-// whose c901 is already there is a conflict, and a file's records land all
-// together or not at all. The conflict report goes into the report folder.
-class DataImport {
+// Brings whole report files into dt_data of the working database, one at a
+// time or as a batch. No import overwrites: a record whose c901 is already
+// there is a conflict, and a file's records land all together or not at all.
+// The records that clash are listed in the conflict report in the report
+// folder. A failure of the file, the disk or the engine raises tq::Error with
+// its own text; only a copy the records themselves refuse is told as a
+// conflict.
+class WholeFileImport {
 public:
     // A record of the source whose code is already taken: its c901 and c902.
     struct Conflict {
@@ -34,18 +36,16 @@ public:
     // What became of one source file.
     struct FileOutcome {
         bool imported = false;
-        qint64 rows = 0; // records added
-        QString error;   // the engine's text when the copy failed
-        // The source's records that clash with existing ones; nullopt when
-        // they could not be listed.
-        std::optional<QList<Conflict>> conflicts;
+        qint64 rows = 0;           // records added
+        QString error;             // the engine's text when the records were refused
+        QList<Conflict> conflicts; // the source's records that clash with existing ones
     };
 
     // What became of a batch: every file lands in one of the lists.
     struct BatchOutcome {
         QStringList imported;
         QStringList conflicting; // records clash with existing ones, see the report
-        QStringList failed;      // the copy failed for another reason
+        QStringList failed;      // the records were refused for another reason
         QStringList failures;    // the engine's text for each of `failed`
         QStringList refused;     // not imported for a missing table or column
         qint64 records = 0;      // records added
@@ -53,11 +53,11 @@ public:
         bool reportHasBlocks() const { return !conflicting.isEmpty() || !failed.isEmpty(); }
     };
 
-    DataImport(Session &session, QString reportFolder, Interaction &ui);
+    WholeFileImport(Session &session, QString reportFolder, Interaction &ui);
 
     // "数据导入编号冲突.txt" in the report folder.
     QString conflictReportPath() const;
-    // The message after a failed copy, naming the conflict report.
+    // The message after a refused copy, naming the conflict report.
     static QString failureMessage(const QString &reportPath);
     // A chosen file name with ".mdb" appended when it is longer than four
     // characters and does not end in ".mdb".
@@ -76,30 +76,18 @@ public:
     std::optional<Chosen> chooseFiles();
     // Imports the files one after another, each in its own transaction, and
     // writes the batch form of the conflict report. `percent` follows the
-    // files done. A file that cannot be opened ends the batch (FileError or
-    // DbError); `outcome` then holds the files done before it.
+    // files done. A file that cannot be opened, or a failure that is not the
+    // records', ends the batch; `outcome` then holds the files done before.
     void importFiles(const QStringList &paths, BatchOutcome &outcome, const std::function<void(int)> &percent = {});
     // The batch import's "导  入": importFiles and its closing message.
     BatchOutcome MultiImport(const QStringList &paths, const std::function<void(int)> &percent = {});
 
-    // The record-by-record import: every row of the chosen file in one
-    // transaction; a failing row is skipped when `skipFailures` and the user
-    // agrees, else the whole run is undone. true when it was committed.
-    bool ImportRecords(bool skipFailures);
-
     // Copies every record of `source` into dt_data in one transaction. When
-    // that fails, the clashing records are gathered in the work table
-    // dt_data_dt_data and listed. Raises DbError only when the source cannot
-    // be attached.
+    // the records are refused, the clashing ones are gathered in the work
+    // table dt_data_dt_data and listed.
     FileOutcome importSource(ImportSource &source);
-    // Why `source` cannot be copied into dt_data (missing table or column), or
-    // nullopt when it can.
-    std::optional<QString> refusal(ImportSource &source);
 
 private:
-    QStringList dataColumns();
-    // Why a source whose codes are not all whole numbers is refused.
-    static std::optional<QString> notWholeCodes(ImportSource &source);
     void writeReport(const QByteArray &bytes);
 
     Session &m_session;
