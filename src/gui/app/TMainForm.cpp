@@ -12,6 +12,7 @@
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "common/ProgressScope.h"
+#include "entry/OpenAtBox.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
 #include "exchange/DataImport.h"
@@ -22,6 +23,7 @@
 #include "exchange/TdlgMultiExportForm.h"
 #include "exchange/TdlgSaveListForm.h"
 #include "logic/BatchCheck.h"
+#include "logic/TQualityOverviewForm.h"
 #include "logic/TdlgCheckForm.h"
 #include "query/TdlgDataSearchForm.h"
 #include "query/TdlgLocateForm.h"
@@ -68,8 +70,9 @@ namespace {
 
 constexpr auto kNoIcon = QStyle::StandardPixmap(-1);
 
-const Cmd kDataGroup[] = {Cmd::AddNew, Cmd::Modify, Cmd::Delete,   Cmd::Check,  Cmd::ConditionSearch,
-                          Cmd::Sum,    Cmd::Group,  Cmd::SaveList, Cmd::Import, Cmd::Print};
+const Cmd kDataGroup[] = {Cmd::AddNew,          Cmd::Modify,          Cmd::Delete, Cmd::Check,
+                          Cmd::QualityOverview, Cmd::ConditionSearch, Cmd::Sum,    Cmd::Group,
+                          Cmd::SaveList,        Cmd::Import,          Cmd::Print};
 const Cmd kReportGroup[] = {Cmd::FastImport, Cmd::MultiImport, Cmd::Export,
                             Cmd::Backup,     Cmd::GroupImport, Cmd::GroupExport};
 const Cmd kToolGroup[] = {Cmd::OpenDB, Cmd::OpenDefault, Cmd::Label, Cmd::Compress, Cmd::Options, Cmd::RecordGrid};
@@ -80,10 +83,10 @@ const Cmd kNeedRows[] = {Cmd::Modify, Cmd::Delete, Cmd::Locate, Cmd::Search, Cmd
 // Captions too long for the narrow side bar break where the words do.
 QString sideBarCaption(const QString &caption)
 {
-    static const char16_t *const breaks[] = {u"修改选中的|记录",       u"检查数据的|逻辑", u"导出数据|列表",
-                                             u"打印选中记录|的年报表", u"数据批量|导入",   u"数据分组|导入",
-                                             u"数据分组|导出",         u"打开其它|数据库", u"打开默认|数据库",
-                                             u"修改数据库|标识",       u"压缩数据库|文件", u"自定义列表|显示"};
+    static const char16_t *const breaks[] = {
+        u"修改选中的|记录", u"检查数据的|逻辑", u"导出数据|列表",   u"打印选中记录|的年报表", u"数据批量|导入",
+        u"数据分组|导入",   u"数据分组|导出",   u"打开其它|数据库", u"打开默认|数据库",       u"修改数据库|标识",
+        u"压缩数据库|文件", u"自定义列表|显示", u"数据质量|概览"};
     for (const char16_t *b : breaks) {
         const QString text = QString::fromUtf16(b);
         if (QString(text).remove(QLatin1Char('|')) == caption)
@@ -149,6 +152,8 @@ static const TMainForm::CommandInfo kCommands[TMainForm::kCommandCount] = {
     {Cmd::SaveList, "actSaveList", u"导出数据列表", QStyle::SP_DialogSaveButton, &TMainForm::actSaveListExecute},
     {Cmd::Print, "actPrint", u"打印选中记录的年报表", QStyle::SP_FileIcon, &TMainForm::actPrintExecute},
     {Cmd::Exit, "actExit", u"退出", kNoIcon, nullptr},
+    {Cmd::QualityOverview, "actQualityOverview", u"数据质量概览", QStyle::SP_FileDialogInfoView,
+     &TMainForm::actQualityOverviewExecute},
 };
 
 TMainForm::TMainForm(Session &session, Settings &settings, Interaction &ui, Preferences &prefs, QWidget *parent)
@@ -219,7 +224,7 @@ void TMainForm::createMenus()
     bar->addMenu(QStringLiteral("文件"))->addActions(acts({Cmd::OpenDB, Cmd::OpenDefault}));
     bar->addMenu(QStringLiteral("数据记录"))->addActions(acts({Cmd::AddNew, Cmd::Modify, Cmd::Delete, Cmd::Print}));
     bar->addMenu(QStringLiteral("查找"))->addActions(acts({Cmd::Locate, Cmd::Search}));
-    bar->addMenu(QStringLiteral("逻辑检查"))->addActions(acts({Cmd::CheckSelected, Cmd::Check}));
+    bar->addMenu(QStringLiteral("逻辑检查"))->addActions(acts({Cmd::CheckSelected, Cmd::Check, Cmd::QualityOverview}));
     bar->addMenu(QStringLiteral("数据处理"))->addActions(acts({Cmd::Group, Cmd::Sum}));
     QMenu *exchange = bar->addMenu(QStringLiteral("导入导出"));
     exchange->addActions(acts({Cmd::Backup, Cmd::Export}));
@@ -584,8 +589,23 @@ void TMainForm::actCompressExecute()
 void TMainForm::actCheckExecute()
 {
     TdlgCheckForm dlg(m_session, m_ui, AppPaths::reportFolder(m_settings),
-                      {[this] { return selection(); }, [this] { requeryAndReturn(); }}, this);
+                      {[this] { return selection(); }, [this] { requeryAndReturn(); }, overviewHooks()}, this);
     dlg.exec();
+}
+
+void TMainForm::actQualityOverviewExecute()
+{
+    TQualityOverviewForm::checkAllAndShow(m_session, m_ui, AppPaths::reportFolder(m_settings), overviewHooks(), this);
+}
+
+TQualityOverviewForm::Hooks TMainForm::overviewHooks()
+{
+    return {
+        [this](const RecordSelection &records, const QString &box) {
+            const QString where = records.condition();
+            showQueryResults({where.isEmpty() ? QString() : QStringLiteral("where ") + where, records.params()}, box);
+        },
+        [this] { requeryAndReturn(); }};
 }
 
 void TMainForm::actCheckSelectedExecute()
@@ -755,20 +775,21 @@ void TMainForm::actSaveListExecute()
     dlg.exec();
 }
 
-void TMainForm::editRecordsOf(RecordList &list)
+void TMainForm::editRecordsOf(RecordList &list, const QString &box)
 {
     TdlgSurveyDataForm *form = surveyForm();
     form->setRecordList(list, [] {});
     form->setAdding(false);
     form->setPrintCode(list.currentCode().value_or(0));
+    openAtBox(*form, box);
     form->exec();
     if (const auto code = form->recordList().currentCode())
         list.setCurrentCode(*code);
 }
 
-void TMainForm::showQueryResults(const query::SqlCondition &condition)
+void TMainForm::showQueryResults(const query::SqlCondition &condition, const QString &box)
 {
-    TdlgQueryListForm dlg(m_session, m_ui, {[this](RecordList &list) { editRecordsOf(list); }}, this);
+    TdlgQueryListForm dlg(m_session, m_ui, {[this, box](RecordList &list) { editRecordsOf(list, box); }}, this);
     if (!runCommand(m_ui, [&] { dlg.open(condition); }))
         return;
     dlg.exec();
