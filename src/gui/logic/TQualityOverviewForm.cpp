@@ -105,6 +105,7 @@ TQualityOverviewForm::TQualityOverviewForm(const logic::QualityOverview &overvie
     split->addWidget(m_chartView);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({760, 440});
     layout->addWidget(split, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -208,7 +209,8 @@ void TQualityOverviewForm::fillTables()
             h->resizeSection(
                 c, h->fontMetrics().horizontalAdvance(v->model()->headerData(c, Qt::Horizontal).toString()) + 32);
     }
-    m_rulesView->setColumnWidth(1, 220);
+    // The counts stay in sight beside the two texts.
+    m_rulesView->setColumnWidth(1, 190);
     m_rulesView->setColumnWidth(2, 260);
     m_recordsView->setColumnWidth(1, 240);
     m_recordsView->setColumnWidth(3, 200);
@@ -241,6 +243,7 @@ void TQualityOverviewForm::buildChart()
         series->append(m_bars);
         series->setLabelsVisible(true);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        m_bars->setLabelColor(Qt::black); // beside the bar, not on it
         series->setBarWidth(0.7);
         chart->addSeries(series);
         auto *categoryAxis = new QBarCategoryAxis;
