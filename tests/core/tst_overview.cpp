@@ -6,7 +6,6 @@
 #include "automation/Workbook.h"
 #include "automation/ZipPackage.h"
 #include "common/Gbk.h"
-#include "common/ProgressScope.h"
 #include "db/Database.h"
 #include "logic/BatchCheck.h"
 #include "logic/ExplanationRenderer.h"

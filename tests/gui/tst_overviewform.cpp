@@ -5,7 +5,6 @@
 #include "app/TMainForm.h"
 #include "entry/TdlgSurveyDataForm.h"
 #include "logic/BatchCheck.h"
-#include "logic/OverviewTableModel.h"
 #include "logic/TQualityOverviewForm.h"
 #include "logic/TdlgCheckForm.h"
 #include "query/TdlgQueryListForm.h"
