@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Qt Charts' CMake package looks for the OpenGL module's, which qt6-charts-dev
+# does not bring along.
 packages=(build-essential cmake ninja-build ccache pkg-config clang-format
-          qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libzip-dev libpugixml-dev
+          qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+          libsqlite3-dev libzip-dev libpugixml-dev
           qt6-translations-l10n fonts-noto-cjk xvfb xauth)
 
 missing=()

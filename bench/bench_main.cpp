@@ -13,6 +13,8 @@
 //                                     summary workbook of all 24 table sheets, by level and by a
 //                                     grouping of 50 code ranges, beside the plain scan and the statements
 //   tq_bench exchange [--records N]   report export and imports (bench_exchange.cpp)
+//   tq_bench overview [--records N]   batch check with and without the quality overview, and its
+//                                     window (bench_overview.cpp)
 //   tq_bench maintenance [--records N | --db FILE]
 //                                     backup and compaction against cp and the sqlite3 shell's VACUUM INTO
 // Every figure is printed; nothing here fails on time.
@@ -488,6 +490,7 @@ int benchSummary(int n, const QString &existing)
     return 0;
 }
 int benchExchange(int records);
+int benchOverview(int records);
 
 QString dbOption(const QStringList &args)
 {
@@ -637,6 +640,8 @@ int main(int argc, char **argv)
         rc = benchStartup();
     else if (what == QLatin1String("exchange"))
         rc = benchExchange(records(args, 100000));
+    else if (what == QLatin1String("overview"))
+        rc = benchOverview(records(args, 100000));
     else if (what == QLatin1String("maintenance"))
         rc = benchMaintenance(records(args, 100000), args.indexOf(QStringLiteral("--db")) > 0
                                                          ? args.value(args.indexOf(QStringLiteral("--db")) + 1)
@@ -646,7 +651,7 @@ int main(int argc, char **argv)
         makeDatabase(dir, records(args, 100000));
         rc = 0;
     } else
-        out << "usage: tq_bench list|check|export|query|summary|editor|startup|exchange|maintenance|generate "
+        out << "usage: tq_bench list|check|export|query|summary|editor|startup|exchange|maintenance|overview|generate "
                "[--records N]\n";
     out.flush();
     return rc;

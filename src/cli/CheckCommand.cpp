@@ -5,9 +5,12 @@
 #include "app/RecordSelection.h"
 #include "app/Session.h"
 #include "logic/BatchCheck.h"
+#include "logic/QualityOverview.h"
+#include "logic/QualityOverviewWriter.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace tq::cli {
@@ -16,6 +19,7 @@ namespace {
 const QString AllOption = QStringLiteral("all");
 const QString RangeOption = QStringLiteral("range");
 const QString CodesOption = QStringLiteral("codes");
+const QString OverviewOption = QStringLiteral("overview");
 } // namespace
 
 QString CheckCommand::summary() const
@@ -25,7 +29,8 @@ QString CheckCommand::summary() const
 
 QString CheckCommand::synopsis() const
 {
-    return QStringLiteral("[--db FILE] [--all | --range LO HI | --codes C1,C2,...] [--report-folder DIR]");
+    return QStringLiteral("[--db FILE] [--all | --range LO HI | --codes C1,C2,...] [--report-folder DIR] "
+                          "[--overview FILE.xlsx|FILE.tsv]");
 }
 
 QString CheckCommand::description() const
@@ -42,6 +47,10 @@ void CheckCommand::configure(QCommandLineParser &parser)
         {RangeOption, QStringLiteral("Check the records with codes from LO to HI, the two words after the option.")});
     parser.addOption({CodesOption, QStringLiteral("Check the records with these codes."), QStringLiteral("list")});
     CommonOptions::addReportFolder(parser);
+    parser.addOption({OverviewOption,
+                      QStringLiteral("Also write the overview of the failures by rule, organisation and level: a "
+                                     "workbook (.xlsx) or a tab-separated table of the rules (.tsv)."),
+                      QStringLiteral("file")});
 }
 
 // The last of --all, --range and --codes given counts; --range takes the first
@@ -92,12 +101,27 @@ RecordSelection CheckCommand::selection(const QCommandLineParser &parser)
 int CheckCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
 {
     const RecordSelection chosen = selection(parser);
+    QString overviewPath;
+    if (parser.isSet(OverviewOption)) {
+        overviewPath = parser.value(OverviewOption);
+        const QString suffix = QFileInfo(overviewPath).suffix().toLower();
+        if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv"))
+            throw ArgumentError(QStringLiteral("--overview needs a file ending in .xlsx or .tsv"));
+        overviewPath = QFileInfo(overviewPath).absoluteFilePath();
+    }
     Session session;
     CommonOptions::openDatabase(parser, session);
     const QString folder = CommonOptions::reportFolder(parser);
     CliInteraction ui(ctx.out);
     logic::BatchCheck check(session, folder, ui);
+    logic::QualityOverview overview;
+    if (!overviewPath.isEmpty())
+        check.setOverview(&overview);
     const auto outcome = check.RunBatchCheck(chosen, true);
+    if (!overviewPath.isEmpty()) {
+        logic::QualityOverviewWriter::write(overview, overviewPath);
+        ctx.out << "overview: " << QDir::toNativeSeparators(overviewPath) << "\n";
+    }
     ctx.out << "checked " << outcome.checked << " records, " << outcome.failedRecords << " with errors, "
             << outcome.failures << " errors\n";
     ctx.out << QDir::toNativeSeparators(outcome.resultFile) << "\n";

@@ -9,8 +9,10 @@ class RecordSelection;
 namespace tq::cli {
 
 // tallowmere check [--db FILE] [--all | --range LO HI | --codes C1,C2,...] [--report-folder DIR]
+//                  [--overview FILE.xlsx|FILE.tsv]
 // Checks the selected records against the consistency rules, marks them and
 // writes the result file into the report folder; its path is the last line.
+// With --overview the failures by rule, organisation and level go to FILE too.
 // Exit 0 when every record passes, 1 when some fail, 2 on an error.
 class CheckCommand : public Command {
 public:

@@ -1,5 +1,6 @@
 #include "automation/XlsxStreamWriter.h"
 
+#include "automation/BarChartPart.h"
 #include "automation/CellAddress.h"
 #include "automation/CellMeasure.h"
 #include "automation/StyleSheet.h"
@@ -23,15 +24,15 @@ namespace {
 // Raw XML is compressed in pieces of this size.
 constexpr std::size_t kRawChunk = 1 << 20;
 
-const char kContentTypes[] =
+const char kContentTypesHead[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
     R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
     R"(<Default Extension="xml" ContentType="application/xml"/>)"
     R"(<Override PartName="/xl/workbook.xml" )"
-    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-    R"(<Override PartName="/xl/worksheets/sheet1.xml" )"
-    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+const char kWorksheetType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+const char kContentTypesTail[] =
     R"(<Override PartName="/xl/styles.xml" )"
     R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
     R"(</Types>)";
@@ -42,17 +43,36 @@ const char kRootRels[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes
                          R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" )"
                          R"(Target="xl/workbook.xml"/></Relationships>)";
 
-const char kWorkbookRels[] =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
-    R"(Target="worksheets/sheet1.xml"/>)"
-    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" )"
-    R"(Target="styles.xml"/></Relationships>)";
+const char kRelsHead[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
 
 const char kSheetSuffix[] =
-    R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
-    R"(</worksheet>)";
+    R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)";
+
+void appendOverride(std::string &out, const std::string &part, const char *type)
+{
+    out += R"(<Override PartName="/)";
+    out += part;
+    out += R"(" ContentType=")";
+    out += type;
+    out += R"("/>)";
+}
+
+void appendRelationship(std::string &out, int id, const char *type, const std::string &target)
+{
+    out += R"(<Relationship Id="rId)";
+    XmlUtil::appendInt(out, id);
+    out += R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)";
+    out += type;
+    out += R"(" Target=")";
+    out += target;
+    out += R"("/>)";
+}
+
+std::string numbered(const char *stem, std::size_t n, const char *suffix = ".xml")
+{
+    return stem + std::to_string(n) + suffix;
+}
 
 int digitCount(unsigned long long v)
 {
@@ -132,6 +152,15 @@ struct XlsxStreamWriter::Deflater {
     }
 };
 
+// A sheet whose rows are all written: its compressed rows, and what is known
+// of it only at its end.
+struct XlsxStreamWriter::DoneSheet {
+    QString name;
+    std::unique_ptr<Deflater> body;
+    std::string prefix;
+    std::unique_ptr<BarChart> chart;
+};
+
 namespace {
 
 // Hands libzip the sheet as already compressed data: head, rows and tail,
@@ -204,6 +233,45 @@ XlsxStreamWriter::XlsxStreamWriter(QString path)
 
 XlsxStreamWriter::~XlsxStreamWriter() = default;
 
+void XlsxStreamWriter::addSheet(const QString &name)
+{
+    if (m_finished)
+        throw Error(QStringLiteral("工作簿已经写完"));
+    checkSheetName(name);
+    const auto taken = [&](const QString &other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    if (taken(m_sheetName) ||
+        std::any_of(m_done.begin(), m_done.end(), [&](const DoneSheet &d) { return taken(d.name); }))
+        throw Error(QStringLiteral("工作簿中已经有名为“%1”的工作表").arg(name));
+    endSheet();
+    m_sheetName = name;
+}
+
+void XlsxStreamWriter::addChart(const BarChart &chart)
+{
+    if (m_finished)
+        throw Error(QStringLiteral("工作簿已经写完"));
+    m_chart = std::make_unique<BarChart>(chart);
+}
+
+void XlsxStreamWriter::endSheet()
+{
+    endRow();
+    flushRaw(true);
+    DoneSheet done;
+    done.name = m_sheetName;
+    done.prefix = sheetPrefix(m_done.empty());
+    done.body = std::exchange(m_body, std::make_unique<Deflater>(1));
+    done.chart = std::move(m_chart);
+    m_done.push_back(std::move(done));
+    m_widest.clear();
+    m_fitFirst = 0;
+    m_fitLast = -1;
+    m_fitWidest = 255;
+    m_row = 0;
+    m_nextColumn = 1;
+    m_lastColumn = 0;
+}
+
 int XlsxStreamWriter::addStyle(const CellFormat &format)
 {
     if (m_started)
@@ -267,10 +335,11 @@ void XlsxStreamWriter::setSheetName(const QString &name)
     m_sheetName = name;
 }
 
-void XlsxStreamWriter::fitColumns(int first, int last)
+void XlsxStreamWriter::fitColumns(int first, int last, double widest)
 {
     m_fitFirst = std::max(1, first);
     m_fitLast = std::min(last, CellAddress::kMaxColumn);
+    m_fitWidest = std::clamp(widest, 1.0, 255.0);
 }
 
 void XlsxStreamWriter::beginRow(int row)
@@ -397,7 +466,7 @@ void XlsxStreamWriter::flushRaw(bool final)
     m_raw.clear();
 }
 
-std::string XlsxStreamWriter::sheetPrefix() const
+std::string XlsxStreamWriter::sheetPrefix(bool first) const
 {
     std::string s = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
@@ -408,14 +477,15 @@ std::string XlsxStreamWriter::sheetPrefix() const
         s += CellAddress::columnName(m_lastColumn).toLatin1().constData();
         XmlUtil::appendInt(s, m_row);
     }
-    s += R"("/><sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>)"
-         R"(<sheetFormatPr defaultRowHeight="13.5"/>)";
+    s += first ? R"("/><sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>)"
+               : R"("/><sheetViews><sheetView workbookViewId="0"/></sheetViews>)";
+    s += R"(<sheetFormatPr defaultRowHeight="13.5"/>)";
     std::string cols;
     for (std::size_t i = 0; i < m_widest.size(); ++i) {
         if (m_widest[i] < 0)
             continue;
         // One digit of margin on either side, as the spreadsheet programs leave.
-        const double width = std::min(255.0, std::ceil((m_widest[i] + 1.5) * 4) / 4);
+        const double width = std::min(m_fitWidest, std::ceil((m_widest[i] + 1.5) * 4) / 4);
         cols += "<col min=\"";
         XmlUtil::appendInt(cols, static_cast<long long>(i + 1));
         cols += "\" max=\"";
@@ -435,55 +505,125 @@ std::string XlsxStreamWriter::workbookXml() const
     std::string s = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
                     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                    R"(<bookViews><workbookView activeTab="0"/></bookViews><sheets><sheet name=")";
-    XmlUtil::appendEscaped(s, m_sheetName, true);
-    s += R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+                    R"(<bookViews><workbookView activeTab="0"/></bookViews><sheets>)";
+    for (std::size_t i = 0; i < m_done.size(); ++i) {
+        s += R"(<sheet name=")";
+        XmlUtil::appendEscaped(s, m_done[i].name, true);
+        s += R"(" sheetId=")";
+        XmlUtil::appendInt(s, static_cast<long long>(i + 1));
+        s += R"(" r:id="rId)";
+        XmlUtil::appendInt(s, static_cast<long long>(i + 1));
+        s += R"("/>)";
+    }
+    s += R"(</sheets></workbook>)";
     return s;
 }
 
 std::size_t XlsxStreamWriter::heldBytes() const
 {
-    return m_body->held() + m_raw.capacity();
+    std::size_t held = m_body->held() + m_raw.capacity();
+    for (const DoneSheet &d : m_done)
+        held += d.body->held();
+    return held;
 }
 
 void XlsxStreamWriter::finish()
 {
     if (m_finished)
         throw Error(QStringLiteral("工作簿已经写完"));
-    endRow();
-    flushRaw(true);
+    endSheet();
     m_finished = true;
 
-    // The head (with the fitted widths) and the tail are separate streams;
-    // the rows' stream ended on a byte boundary, so the three read as one.
-    Deflater head(6), tail(6);
-    head.add(sheetPrefix(), Z_SYNC_FLUSH);
-    tail.add(std::string(kSheetSuffix), Z_FINISH);
-    PrecompressedSource sheet;
-    for (const Deflater *d : {&head, m_body.get(), &tail})
-        for (const std::string &b : d->blocks)
-            sheet.pieces.push_back(&b);
-    sheet.size = head.rawSize + m_body->rawSize + tail.rawSize;
-    sheet.compressedSize = head.compressedSize() + m_body->compressedSize() + tail.compressedSize();
-    uLong crc = crc32_combine(head.crc, m_body->crc, z_off_t(m_body->rawSize));
-    sheet.crc = zip_uint32_t(crc32_combine(crc, tail.crc, z_off_t(tail.rawSize)));
-    zip_error_init(&sheet.error);
-    const auto finiSheetError = qScopeGuard([&] { zip_error_fini(&sheet.error); });
+    std::string contentTypes = kContentTypesHead;
+    std::string workbookRels = kRelsHead;
+    for (std::size_t i = 0; i < m_done.size(); ++i) {
+        appendOverride(contentTypes, numbered("xl/worksheets/sheet", i + 1), kWorksheetType);
+        appendRelationship(workbookRels, int(i + 1), "worksheet", numbered("worksheets/sheet", i + 1));
+    }
+    appendRelationship(workbookRels, int(m_done.size() + 1), "styles", "styles.xml");
+    workbookRels += "</Relationships>";
 
-    const std::string contentTypes = kContentTypes, rootRels = kRootRels, workbook = workbookXml(),
-                      workbookRels = kWorkbookRels, styles = m_styleSheet->toXml();
+    // The charts' parts: a drawing for each sheet that has a chart, anchoring
+    // the chart to its cells.
+    struct ChartParts {
+        std::string sheetRels, drawing, drawingRels, chart;
+        std::size_t sheet = 0, number = 0;
+    };
+    std::vector<ChartParts> charts;
+    for (std::size_t i = 0; i < m_done.size(); ++i) {
+        const BarChart *chart = m_done[i].chart.get();
+        if (!chart)
+            continue;
+        ChartParts c;
+        c.sheet = i + 1;
+        c.number = charts.size() + 1;
+        c.sheetRels = kRelsHead;
+        appendRelationship(c.sheetRels, 1, "drawing", numbered("../drawings/drawing", c.number));
+        c.sheetRels += "</Relationships>";
+        c.drawing = BarChartPart::drawingXml(*chart, QStringLiteral("rId1"), int(c.number));
+        c.drawingRels = BarChartPart::drawingRelsXml(QStringLiteral("rId1"),
+                                                     QString::fromStdString(numbered("../charts/chart", c.number)));
+        c.chart = BarChartPart::chartXml(*chart);
+        appendOverride(contentTypes, numbered("xl/drawings/drawing", c.number), BarChartPart::drawingContentType);
+        appendOverride(contentTypes, numbered("xl/charts/chart", c.number), BarChartPart::chartContentType);
+        charts.push_back(std::move(c));
+    }
+    contentTypes += kContentTypesTail;
 
-    // The package is put together in memory (the sheet is compressed already,
-    // so it is about the size of the file) before it is written.
+    // Each sheet's head (with the fitted widths) and tail are separate
+    // streams; the rows' stream ended on a byte boundary, so the three read
+    // as one.
+    struct SheetStreams {
+        Deflater head{6}, tail{6};
+        PrecompressedSource source;
+    };
+    std::vector<std::unique_ptr<SheetStreams>> sheets;
+    for (const DoneSheet &done : m_done) {
+        auto streams = std::make_unique<SheetStreams>();
+        streams->head.add(done.prefix, Z_SYNC_FLUSH);
+        std::string suffix = kSheetSuffix;
+        if (done.chart)
+            suffix += R"(<drawing r:id="rId1"/>)";
+        suffix += "</worksheet>";
+        streams->tail.add(suffix, Z_FINISH);
+        PrecompressedSource &sheet = streams->source;
+        for (const Deflater *d : {&streams->head, done.body.get(), &streams->tail})
+            for (const std::string &b : d->blocks)
+                sheet.pieces.push_back(&b);
+        sheet.size = streams->head.rawSize + done.body->rawSize + streams->tail.rawSize;
+        sheet.compressedSize =
+            streams->head.compressedSize() + done.body->compressedSize() + streams->tail.compressedSize();
+        uLong crc = crc32_combine(streams->head.crc, done.body->crc, z_off_t(done.body->rawSize));
+        sheet.crc = zip_uint32_t(crc32_combine(crc, streams->tail.crc, z_off_t(streams->tail.rawSize)));
+        zip_error_init(&sheet.error);
+        sheets.push_back(std::move(streams));
+    }
+    const auto finiSheetErrors = qScopeGuard([&] {
+        for (auto &streams : sheets)
+            zip_error_fini(&streams->source.error);
+    });
+
+    const std::string rootRels = kRootRels, workbook = workbookXml(), styles = m_styleSheet->toXml();
+
+    // The package is put together in memory (the sheets are compressed
+    // already, so it is about the size of the file) before it is written.
     ZipWriter zip(m_path);
     zip.add(QStringLiteral("[Content_Types].xml"), contentTypes);
     zip.add(QStringLiteral("_rels/.rels"), rootRels);
     zip.add(QStringLiteral("xl/workbook.xml"), workbook);
     zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels);
     zip.add(QStringLiteral("xl/styles.xml"), styles);
-    zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), &PrecompressedSource::callback, &sheet);
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        zip.add(QString::fromStdString(numbered("xl/worksheets/sheet", i + 1)), &PrecompressedSource::callback,
+                &sheets[i]->source);
+    for (const ChartParts &c : charts) {
+        zip.add(QString::fromStdString(numbered("xl/worksheets/_rels/sheet", c.sheet, ".xml.rels")), c.sheetRels);
+        zip.add(QString::fromStdString(numbered("xl/drawings/drawing", c.number)), c.drawing);
+        zip.add(QString::fromStdString(numbered("xl/drawings/_rels/drawing", c.number, ".xml.rels")), c.drawingRels);
+        zip.add(QString::fromStdString(numbered("xl/charts/chart", c.number)), c.chart);
+    }
     zip.close();
-    m_body.reset(); // its bytes are in the package now
+    m_done.clear(); // their bytes are in the package now
     zip.commit();
 }
 

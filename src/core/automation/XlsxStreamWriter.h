@@ -12,12 +12,15 @@
 namespace tq::automation {
 
 class StyleSheet;
+struct BarChart;
 
-// A new workbook of one worksheet, written as a stream: rows are appended in
-// order and compressed as they come, so that a list of millions of cells
-// never sits in memory as a document (the Workbook/Worksheet layer is for
-// templates). Cell formats are fixed before the first row. Columns can be
-// fitted to their contents; they are measured as the rows pass.
+// A new workbook, written as a stream: rows are appended in order and
+// compressed as they come, so that a list of millions of cells never sits in
+// memory as a document (the Workbook/Worksheet layer is for templates). A
+// workbook has one worksheet unless more are added, one after the other; a
+// sheet can carry a bar chart over its cells. Cell formats are fixed before
+// the first row. Columns can be fitted to their contents; they are measured
+// as the rows pass.
 //
 // The file appears under its name only when it is complete: the package is
 // written to a temporary file in the target folder and renamed at the end.
@@ -35,9 +38,10 @@ public:
     int addStyle(const CellFormat &format);
     // Raises tq::Error for a name spreadsheet programs refuse.
     void setSheetName(const QString &name);
-    // Columns first..last are fitted to their widest entry when the file is
+    // Columns first..last of the sheet in hand are fitted to their widest
+    // entry, but no wider than `widest` digit widths, when the file is
     // written; a column without entries keeps the standard width.
-    void fitColumns(int first, int last);
+    void fitColumns(int first, int last, double widest = 255);
 
     // --- rows, in ascending order; cells of a row in ascending columns
     void beginRow(int row);
@@ -45,6 +49,15 @@ public:
     void addInteger(int column, qint64 value, int style = 0);
     void addText(int column, const QString &text, int style = 0);
     void endRow();
+
+    // --- further sheets
+    // Ends the sheet in hand and starts the next one, named `name`, from its
+    // first row. The cell formats are the workbook's; columns are fitted
+    // afresh. Raises tq::Error for a name spreadsheet programs refuse or one
+    // the workbook has already.
+    void addSheet(const QString &name);
+    // A bar chart over the cells of the sheet in hand (one a sheet).
+    void addChart(const BarChart &chart);
 
     // Writes the package and moves it to its name.
     void finish();
@@ -61,11 +74,14 @@ public:
 private:
     struct StyleInfo;
     struct Deflater;
+    struct DoneSheet;
 
     void beginCell(int column, int style);
     void measure(int column, double units, int style);
     void flushRaw(bool final);
-    std::string sheetPrefix() const;
+    // Puts the sheet in hand, compressed, beside those before it.
+    void endSheet();
+    std::string sheetPrefix(bool first) const;
     std::string workbookXml() const;
 
     QString m_path;
@@ -73,9 +89,12 @@ private:
     std::vector<StyleInfo> m_styles;
     std::unique_ptr<StyleSheet> m_styleSheet;
     std::unique_ptr<Deflater> m_body;
+    std::unique_ptr<BarChart> m_chart;
+    std::vector<DoneSheet> m_done;
     std::string m_raw;            // XML not yet compressed
     std::vector<double> m_widest; // per column, in digit widths; < 0 while not measured
     int m_fitFirst = 0, m_fitLast = -1;
+    double m_fitWidest = 255;
     int m_row = 0;        // the row being written, or the last one
     int m_nextColumn = 1; // the column a cell without an address lands in
     int m_lastColumn = 0;

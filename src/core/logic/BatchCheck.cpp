@@ -9,6 +9,7 @@
 #include "common/Interaction.h"
 #include "db/Database.h"
 #include "logic/ExplanationRenderer.h"
+#include "logic/QualityOverview.h"
 #include "logic/RuleCatalogue.h"
 
 #include <QDir>
@@ -104,6 +105,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
                         QString(), QString()}));
 
     bool stopped = false;
+    if (m_overview)
+        m_overview->clear();
     try {
         // The row count comes first so that the progress bar knows its total.
         const qint64 total =
@@ -133,6 +136,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
         // The three lines of a failure are the same for every record that
         // fails the rule: encode them once.
         std::array<QByteArray, kRuleCount> failureLines;
+        std::array<quint8, kRuleCount> failed{};
         const auto &rules = RuleCatalogue::rules();
         QElapsedTimer sinceEvents;
         sinceEvents.start();
@@ -153,8 +157,10 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
                                      ? QString::number(source.intValue(codeCol))
                                      : source.textValue(codeCol);
             bool headerPending = true;
+            std::size_t failedCount = 0;
             reader.read(source, values);
             const bool clean = RuleCatalogue::forEachFailure(values, [&](int i) {
+                failed[failedCount++] = quint8(i);
                 if (headerPending) {
                     out.line(QStringLiteral("%1  %2的数据有错误").arg(code, source.textValue(nameCol)));
                     out.raw(kDashes);
@@ -182,6 +188,13 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
             if (!clean)
                 ++outcome.failedRecords;
             ++outcome.checked;
+            if (m_overview) {
+                const qint64 level = values[rulefield::c904];
+                if (clean)
+                    m_overview->addPassed(level);
+                else
+                    m_overview->addFailed(level, code, source.textValue(nameCol), {failed.data(), failedCount});
+            }
             haveRow = source.step();
             progress.advance();
             // Let the window breathe (pause, stop, repaint) a few times a second.
@@ -200,6 +213,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
             out.line(QStringLiteral("共有%1个逻辑错误项！").arg(outcome.failures));
         }
         out.flush();
+        if (m_overview)
+            m_overview->finish(db, renderer, !stopped);
     } catch (...) {
         // What was checked keeps its state. The result file is dropped: its
         // name keeps whatever complete file it had before this run.

@@ -13,6 +13,8 @@ class Session;
 
 namespace tq::logic {
 
+class QualityOverview;
+
 // Runs the rule catalogue over a set of records, marks each checked record as
 // passed (1) or failed (2), and writes every failure into the result file in
 // the report folder.
@@ -29,6 +31,9 @@ public:
     BatchCheck(Session &session, QString reportFolder, Interaction &ui);
 
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Gathers the failures by rule, record and level while the run goes;
+    // cleared at the start of every run.
+    void setOverview(QualityOverview *overview) { m_overview = overview; }
 
     // "2009基层以上-" + label + "-逻辑检查结果.txt" in the report folder;
     // characters no file name can hold are replaced by "_".
@@ -48,6 +53,7 @@ private:
     QString m_folder;
     Interaction &m_ui;
     std::function<QDateTime()> m_clock;
+    QualityOverview *m_overview = nullptr;
 };
 
 } // namespace tq::logic

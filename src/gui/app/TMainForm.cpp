@@ -13,6 +13,7 @@
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "common/ProgressScope.h"
+#include "entry/OpenAtBox.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
 #include "exchange/DatabaseMaintenance.h"
@@ -24,6 +25,7 @@
 #include "exchange/TdlgSaveListForm.h"
 #include "exchange/WholeFileImport.h"
 #include "logic/BatchCheck.h"
+#include "logic/TQualityOverviewForm.h"
 #include "logic/TdlgCheckForm.h"
 #include "query/TdlgDataSearchForm.h"
 #include "query/TdlgLocateForm.h"
@@ -412,8 +414,23 @@ void TMainForm::actCompressExecute()
 void TMainForm::actCheckExecute()
 {
     TdlgCheckForm dlg(m_session, m_ui, AppPaths::reportFolder(m_settings),
-                      {[this] { return selection(); }, [this] { requeryAndReturn(); }}, this);
+                      {[this] { return selection(); }, [this] { requeryAndReturn(); }, overviewHooks()}, this);
     dlg.exec();
+}
+
+void TMainForm::actQualityOverviewExecute()
+{
+    TQualityOverviewForm::checkAllAndShow(m_session, m_ui, AppPaths::reportFolder(m_settings), overviewHooks(), this);
+}
+
+TQualityOverviewForm::Hooks TMainForm::overviewHooks()
+{
+    return {
+        [this](const RecordSelection &records, const QString &box) {
+            const QString where = records.condition();
+            showQueryResults({where.isEmpty() ? QString() : QStringLiteral("where ") + where, records.params()}, box);
+        },
+        [this] { requeryAndReturn(); }};
 }
 
 void TMainForm::actCheckSelectedExecute()
@@ -578,20 +595,21 @@ void TMainForm::actSaveListExecute()
     dlg.exec();
 }
 
-void TMainForm::editRecordsOf(RecordList &list)
+void TMainForm::editRecordsOf(RecordList &list, const QString &box)
 {
     TdlgSurveyDataForm *form = surveyForm();
     form->setRecordList(list, [] {});
     form->setAdding(false);
     form->setPrintCode(list.currentCode().value_or(0));
+    openAtBox(*form, box);
     form->exec();
     if (const auto code = form->recordList().currentCode())
         list.setCurrentCode(*code);
 }
 
-void TMainForm::showQueryResults(const query::SqlCondition &condition)
+void TMainForm::showQueryResults(const query::SqlCondition &condition, const QString &box)
 {
-    TdlgQueryListForm dlg(m_session, m_ui, {[this](RecordList &list) { editRecordsOf(list); }}, this);
+    TdlgQueryListForm dlg(m_session, m_ui, {[this, box](RecordList &list) { editRecordsOf(list, box); }}, this);
     if (!runCommand(m_ui, [&] { dlg.open(condition); }))
         return;
     dlg.exec();

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
 #include "db/FieldCatalogue.h"
+#include "logic/TQualityOverviewForm.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -94,10 +95,12 @@ public:
     void actLocateExecute();
     void actRecordGridExecute();
     void actExitExecute();
-    // The result list of a query, modal; the record editor works on its rows.
-    void showQueryResults(const query::SqlCondition &condition);
+    void actQualityOverviewExecute();
+    // The result list of a query, modal; the record editor works on its rows
+    // and opens at the page of `box` when one is given.
+    void showQueryResults(const query::SqlCondition &condition, const QString &box = {});
     // The record editor on the records of another list than the main one.
-    void editRecordsOf(RecordList &list);
+    void editRecordsOf(RecordList &list, const QString &box = {});
     // The c901 of the marked rows in the order they were marked (none when
     // no row is marked).
     QList<qint64> markedCodes() const;
@@ -126,6 +129,8 @@ private:
     void requeryQuietly();
     void showContextMenu(const QPoint &pos);
     void openEditor(bool adding);
+    // What the quality overview opens: the records breaking a rule.
+    TQualityOverviewForm::Hooks overviewHooks();
 
     Session &m_session;
     Settings &m_settings;

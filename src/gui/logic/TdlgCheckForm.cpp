@@ -87,9 +87,14 @@ TdlgCheckForm::TdlgCheckForm(Session &session, Interaction &ui, QString reportFo
     m_tbPause = toolButton(QStringLiteral("暂  停"), this);
     m_tbResume = toolButton(QStringLiteral("继  续"), this);
     m_tbReturn = toolButton(QStringLiteral("返  回"), this);
+    m_tbOverview = toolButton(QStringLiteral("质量概览"), this);
+    m_tbOverview->setObjectName(QStringLiteral("tbOverview"));
     m_tbPause->setEnabled(false);
     m_tbResume->setEnabled(false);
-    for (QToolButton *b : {m_tbCheck, m_tbPause, m_tbResume, m_tbReturn})
+    m_tbOverview->setEnabled(false);
+    // Five buttons in the height of the idle dialog.
+    buttons->setSpacing(2);
+    for (QToolButton *b : {m_tbCheck, m_tbPause, m_tbResume, m_tbReturn, m_tbOverview})
         buttons->addWidget(b);
     buttons->addStretch(1);
     top->addLayout(buttons);
@@ -123,6 +128,7 @@ TdlgCheckForm::TdlgCheckForm(Session &session, Interaction &ui, QString reportFo
     connect(m_tbPause, &QToolButton::clicked, this, &TdlgCheckForm::tbPauseClick);
     connect(m_tbResume, &QToolButton::clicked, this, &TdlgCheckForm::tbResumeClick);
     connect(m_tbReturn, &QToolButton::clicked, this, &TdlgCheckForm::tbReturnClick);
+    connect(m_tbOverview, &QToolButton::clicked, this, &TdlgCheckForm::tbOverviewClick);
     setFixedSize(420, kIdleHeight);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -143,6 +149,7 @@ void TdlgCheckForm::setChecking(bool checking)
         m_tbCheck->setEnabled(false);
         m_tbPause->setEnabled(false);
         m_tbReturn->setEnabled(false);
+        m_tbOverview->setEnabled(false);
         QApplication::processEvents();
     } else {
         m_timer.stop();
@@ -152,17 +159,23 @@ void TdlgCheckForm::setChecking(bool checking)
         m_tbReturn->setEnabled(true);
         m_tbPause->setEnabled(false);
         m_tbResume->setEnabled(false);
+        m_tbOverview->setEnabled(m_overview.isComplete() && m_overview.failedRecords() > 0);
     }
 }
 
 void TdlgCheckForm::runCheck(const RecordSelection &selection, bool markPassed)
 {
     InteractionWithProgress ui(m_ui, *this, [this] { return m_stopRequested; });
-    runCommand(ui, [&] { logic::BatchCheck(m_session, m_folder, ui).RunBatchCheck(selection, markPassed); });
+    runCommand(ui, [&] {
+        logic::BatchCheck check(m_session, m_folder, ui);
+        check.setOverview(&m_overview);
+        check.RunBatchCheck(selection, markPassed);
+    });
 }
 
 void TdlgCheckForm::tbCheckClick()
 {
+    m_overview.clear();
     setChecking(true);
     m_paused = false;
     m_stopRequested = false;
@@ -264,6 +277,17 @@ void TdlgCheckForm::tbReturnClick()
         m_closeWhenDone = true; // the running check ends first
     else
         QDialog::reject();
+}
+
+void TdlgCheckForm::tbOverviewClick()
+{
+    if (m_checking || !m_overview.isComplete() || m_overview.failedRecords() == 0)
+        return;
+    TQualityOverviewForm form(m_overview, m_ui, m_hooks.overview, this);
+    form.exec();
+    // Records may have been corrected from the lists of the overview.
+    if (m_hooks.overview.refreshList)
+        m_hooks.overview.refreshList();
 }
 
 void TdlgCheckForm::reject()

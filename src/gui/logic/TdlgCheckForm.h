@@ -3,6 +3,8 @@
 #include "app/RecordSelection.h"
 #include "common/Interaction.h"
 #include "common/ProgressEstimate.h"
+#include "logic/QualityOverview.h"
+#include "logic/TQualityOverviewForm.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -31,6 +33,7 @@ public:
     struct Hooks {
         std::function<RecordSelection()> selection; // the main list's marked records (none when it has no rows)
         std::function<void()> refreshList;          // re-run the main list and return to its row
+        TQualityOverviewForm::Hooks overview = {};  // the lists the overview of the last run opens
     };
 
     TdlgCheckForm(Session &session, Interaction &ui, QString reportFolder, Hooks hooks, QWidget *parent = nullptr);
@@ -39,6 +42,8 @@ public:
     void tbPauseClick();
     void tbResumeClick();
     void tbReturnClick();
+    // The overview of the last run that went to its end with failures.
+    void tbOverviewClick();
     void Timer1Timer();
 
     void StartProgress(int total, int done);
@@ -63,6 +68,8 @@ public:
     QToolButton *pauseButton() const { return m_tbPause; }
     QToolButton *resumeButton() const { return m_tbResume; }
     QToolButton *returnButton() const { return m_tbReturn; }
+    QToolButton *overviewButton() const { return m_tbOverview; }
+    const logic::QualityOverview &overview() const { return m_overview; }
     QProgressBar *bar() const { return m_bar; }
     QLabel *doneLabel() const { return m_label2; }
     QLabel *leftLabel() const { return m_label3; }
@@ -86,7 +93,8 @@ private:
     QGroupBox *m_progressBox;
     QProgressBar *m_bar;
     QLabel *m_label1, *m_label2, *m_label3, *m_spinner;
-    QToolButton *m_tbCheck, *m_tbPause, *m_tbResume, *m_tbReturn;
+    QToolButton *m_tbCheck, *m_tbPause, *m_tbResume, *m_tbReturn, *m_tbOverview;
+    logic::QualityOverview m_overview;
     QTimer m_timer;
     ProgressEstimate m_estimate;
     qint64 m_lastPaint = 0;
