@@ -4,14 +4,14 @@
 #include "app/CommandRunner.h"
 #include "app/DatabaseCommands.h"
 #include "app/InputMethods.h"
-#include "app/RecordGrid.h"
-#include "app/RecordListModel.h"
 #include "app/Session.h"
 #include "app/TdlgAboutForm.h"
 #include "app/TdlgOptionSetupForm.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "common/ProgressScope.h"
+#include "common/RecordGrid.h"
+#include "common/RecordListModel.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
 #include "exchange/DataImport.h"
@@ -659,7 +659,7 @@ void TMainForm::actPrintExecute()
 
 void TMainForm::actSumExecute()
 {
-    TdlgSumForm dlg(m_session.db(), m_ui, AppPaths::inProgramDir(summary::SheetList::fileName()),
+    TdlgSumForm dlg(m_session.db(), m_ui, AppPaths::inProgramDir(SheetList::fileName()),
                     summary::SummaryWorkbook::defaultTemplate(), this);
     dlg.exec();
 }

@@ -4,10 +4,10 @@
 #include "app/CommandRunner.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
-#include "exchange/CodeRangeBoxes.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
 
@@ -94,23 +94,23 @@ void TdlgSaveListForm::showEvent(QShowEvent *event)
 void TdlgSaveListForm::FormShow()
 {
     m_shown = true;
-    summary::SheetList entries;
+    SheetList entries;
     try {
-        entries = summary::SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq")));
+        entries = SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq")));
     } catch (const FileError &e) {
         m_ui.message(e.text());
         entries = exchange::ListExportQuery::builtInTables();
     }
     m_tables->clear();
-    for (const summary::SheetListEntry &e : entries.entries()) {
+    for (const SheetListEntry &e : entries.entries()) {
         auto *item = new QListWidgetItem(e.text, m_tables);
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (e.selectable)
             flags |= Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
         item->setFlags(flags);
-        item->setCheckState(e.state == summary::SheetListEntry::Ticked   ? Qt::Checked
-                            : e.state == summary::SheetListEntry::Greyed ? Qt::PartiallyChecked
-                                                                         : Qt::Unchecked);
+        item->setCheckState(e.state == SheetListEntry::Ticked   ? Qt::Checked
+                            : e.state == SheetListEntry::Greyed ? Qt::PartiallyChecked
+                                                                : Qt::Unchecked);
     }
 
     m_items.clear();

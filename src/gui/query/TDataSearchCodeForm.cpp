@@ -1,9 +1,9 @@
 #include "query/TDataSearchCodeForm.h"
 
 #include "app/Session.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Error.h"
 #include "db/ResultSet.h"
-#include "exchange/CodeRangeBoxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
