@@ -23,16 +23,16 @@
 #include "SyntheticGenerator.h"
 #include "app/AppPaths.h"
 #include "app/RecordList.h"
-#include "app/RecordListModel.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/TMainForm.h"
 #include "common/Interaction.h"
+#include "common/RecordListModel.h"
+#include "common/TNumberEdit.h"
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
 #include "db/FieldCatalogue.h"
 #include "db/ResultSet.h"
-#include "entry/TNumberEdit.h"
 #include "entry/TdlgSurveyDataForm.h"
 #include "exchange/DatabaseMaintenance.h"
 #include "exchange/ExportRows.h"
@@ -435,7 +435,7 @@ int benchSummary(int n, const QString &existing)
         << QString::number(double(statements) / std::max<qint64>(scan, 1), 'f', 2) << "x the plain scan)\n";
 
     QuietInteraction ui(out);
-    summary::SheetList all = summary::SheetList::builtIn();
+    SheetList all = SheetList::builtIn();
     all.tickAll(true);
     const QString templatePath = QStringLiteral(TQ_BIN_DIR "/2009基层以上汇总表.xltx");
     const QString target = dir.filePath(QStringLiteral("summary.xlsx"));

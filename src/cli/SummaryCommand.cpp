@@ -3,7 +3,7 @@
 #include "CliInteraction.h"
 #include "CommonOptions.h"
 #include "app/Session.h"
-#include "summary/SheetList.h"
+#include "common/SheetList.h"
 #include "summary/SummaryDefinitions.h"
 #include "summary/SummaryWorkbook.h"
 
@@ -88,10 +88,10 @@ int SummaryCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         session.db().scalar(QStringLiteral("select count(*) from ct_group where id=?"), {group}).toLongLong() == 0)
         throw Error(QStringLiteral("数据库中没有编号为 %1 的自定义分组").arg(group));
 
-    summary::SheetList list = summary::SheetList::builtIn();
+    SheetList list = SheetList::builtIn();
     for (int i = 0; i < list.size(); ++i)
         if (sheets.count(list.sheetOf(i, summary::SummaryDefinitions::SheetCount)))
-            list.entries()[std::size_t(i)].state = summary::SheetListEntry::Ticked;
+            list.entries()[std::size_t(i)].state = SheetListEntry::Ticked;
 
     // Messages of the run (a template that cannot be opened) are errors here.
     CliInteraction ui(ctx.err);

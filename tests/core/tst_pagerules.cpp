@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "ScriptedInteraction.h"
 #include "db/Database.h"
+#include "db/FieldHints.h"
 #include "logic/ExplanationRenderer.h"
 #include "logic/PageRules.h"
 
@@ -52,7 +53,7 @@ class TestPageRules : public QObject {
 
     QTemporaryDir m_dir;
     db::Database m_db;
-    FieldHints m_hints;
+    db::FieldHints m_hints;
     FakeBoxes m_boxes;
     FakeList m_list;
     test::ScriptedInteraction m_ui;

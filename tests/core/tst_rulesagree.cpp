@@ -2,6 +2,7 @@
 #include "ScriptedInteraction.h"
 #include "SyntheticGenerator.h"
 #include "db/Database.h"
+#include "db/FieldHints.h"
 #include "db/ResultSet.h"
 #include "logic/ExplanationRenderer.h"
 #include "logic/PageRules.h"
@@ -90,7 +91,7 @@ private slots:
         db::ResultSet rows = db::ResultSet::run(db, QStringLiteral("SELECT * FROM dt_data ORDER BY c901"));
         QCOMPARE(rows.rowCount(), 1500 + 12 * ruleCount);
 
-        FieldHints hints;
+        db::FieldHints hints;
         test::ScriptedInteraction ui;
         RecordBoxes boxes(rows);
         Findings onScreen;

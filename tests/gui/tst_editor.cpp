@@ -3,11 +3,11 @@
 #include "app/AppPaths.h"
 #include "app/RecordList.h"
 #include "app/Session.h"
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 #include "db/FieldCatalogue.h"
 #include "entry/EntryPage.h"
-#include "entry/TButtonBox.h"
 #include "entry/TKvValidEdit.h"
-#include "entry/TNumberEdit.h"
 #include "entry/TdlgSurveyDataForm.h"
 
 #include <QAction>

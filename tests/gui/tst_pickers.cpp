@@ -1,10 +1,10 @@
 #include "Fixtures.h"
+#include "common/CodeMenu.h"
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 #include "db/Database.h"
-#include "entry/CodeMenu.h"
-#include "entry/TButtonBox.h"
 #include "entry/TCityNameForm.h"
 #include "entry/TKvValidEdit.h"
-#include "entry/TNumberEdit.h"
 #include "logic/TMessageListWinForm.h"
 
 #include <QAction>
@@ -305,8 +305,7 @@ private slots:
         TButtonBox box(&parent);
         box.setGeometry(20, 40, 200, 24);
         box.setTag(2);
-        const entry::CodeList list{
-            {1, QStringLiteral("省级")}, {2, QStringLiteral(" 地市级 ")}, {10, QStringLiteral("其他")}};
+        const CodeList list{{1, QStringLiteral("省级")}, {2, QStringLiteral(" 地市级 ")}, {10, QStringLiteral("其他")}};
         QList<qint64> called;
         QMenu *menu = ShowCodeMenu(&box, list, [&](qint64 code) { called << code; });
         QCOMPARE(codeMenuPoint(&box), parent.mapToGlobal(QPoint(20 + 200 - 10, 40 + 24 - 30)));

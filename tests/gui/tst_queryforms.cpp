@@ -1,13 +1,14 @@
 #include "Fixtures.h"
 #include "ScriptedInteraction.h"
 #include "app/AppPaths.h"
-#include "app/RecordListModel.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "automation/Workbook.h"
-#include "entry/TButtonBox.h"
+#include "common/RecordListModel.h"
+#include "common/SheetList.h"
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 #include "entry/TKvValidEdit.h"
-#include "entry/TNumberEdit.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgSaveListForm.h"
 #include "query/TDataSearchCodeForm.h"
@@ -16,7 +17,6 @@
 #include "query/TdlgQueryListForm.h"
 #include "query/TdlgSearchForm.h"
 #include "query/TdlgShowForm.h"
-#include "summary/SheetList.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,11 +49,10 @@ class TestQueryForms : public QObject {
     }
     void writeExportTables(const QList<int> &ticked)
     {
-        summary::SheetList entries;
+        SheetList entries;
         for (int i = 0; i < 12; ++i)
-            entries.entries().push_back(
-                {QStringLiteral("表%1").arg(i + 1), true,
-                 ticked.contains(i) ? summary::SheetListEntry::Ticked : summary::SheetListEntry::Unticked});
+            entries.entries().push_back({QStringLiteral("表%1").arg(i + 1), true,
+                                         ticked.contains(i) ? SheetListEntry::Ticked : SheetListEntry::Unticked});
         QFile f(AppPaths::inProgramDir(QStringLiteral("exporttable.tq")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(entries.toBytes());

@@ -6,9 +6,9 @@
 // is always written afresh.
 
 #include "common/Gbk.h"
+#include "common/SheetList.h"
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
-#include "summary/SheetList.h"
 
 #include "../common/ToolArgs.h"
 
@@ -115,9 +115,9 @@ int main(int argc, char **argv)
                        out.filePath(QStringLiteral("exporttable.tq")));
         // The summary dialog keeps its ticks in this file; ship the list so that
         // the first opening finds it, and never overwrite a user's ticks.
-        const QString sumList = out.filePath(tq::summary::SheetList::fileName());
+        const QString sumList = out.filePath(tq::SheetList::fileName());
         if (!QFileInfo::exists(sumList))
-            tq::summary::SheetList::builtIn().write(sumList);
+            tq::SheetList::builtIn().write(sumList);
         const QDir notes(QDir(dataDir).filePath(QStringLiteral("notes")));
         out.mkpath(QStringLiteral("notes"));
         for (const QFileInfo &f : notes.entryInfoList(QDir::Files))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
-#include "logic/ExplanationRenderer.h"
+#include "db/FieldHints.h"
 
 #include <QObject>
 #include <QString>
@@ -40,7 +40,7 @@ public:
 
     // Field labels for rendering rule explanations; dropped whenever a
     // database is opened, so that they are read again from the new file.
-    logic::FieldHints &fieldHints() { return m_hints; }
+    db::FieldHints &fieldHints() { return m_hints; }
     void ResetFieldHints() { m_hints.reset(); }
 
     // Re-reads the label of the open file.
@@ -73,7 +73,7 @@ signals:
 
 private:
     db::Database m_db;
-    logic::FieldHints m_hints;
+    db::FieldHints m_hints;
     QString m_path;
     QString m_label;
     qint64 m_notWholeCodes = 0;

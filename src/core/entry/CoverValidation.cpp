@@ -172,24 +172,6 @@ QString RegionName(db::Database &db, qint64 code, Interaction &ui)
     return name;
 }
 
-QString CodeName(const CodeList &list, qint64 code)
-{
-    for (const CodeItem &item : list) {
-        if (item.code == code)
-            return item.name;
-    }
-    return {};
-}
-
-qint64 CodeOf(const CodeList &list, const QString &name)
-{
-    for (const CodeItem &item : list) {
-        if (item.name == name)
-            return item.code;
-    }
-    return 0;
-}
-
 QString cutToGbkBytes(const QString &text, int maxBytes)
 {
     if (Gbk::byteLength(text) <= maxBytes)

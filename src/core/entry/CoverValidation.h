@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "common/CodeList.h"
+
 #include <QString>
 
 namespace tq {
@@ -11,14 +12,6 @@ class Database;
 }
 
 namespace tq::entry {
-
-// One entry of a code list (level codes, operator lists): the code and the
-// name shown for it.
-struct CodeItem {
-    qint64 code = 0;
-    QString name;
-};
-using CodeList = QList<CodeItem>;
 
 enum class CoverBox { c901, c902, c903, c904, c905, c906 };
 // The component name of a cover box ("c901" ...).
@@ -96,10 +89,6 @@ private:
 // The combined region name of a six-digit code; "" for 99999 or less and for
 // codes the table does not hold. A database failure is shown and yields "".
 QString RegionName(db::Database &db, qint64 code, Interaction &ui);
-// The name of the first entry with `code`, or "".
-QString CodeName(const CodeList &list, qint64 code);
-// The code of the first entry named exactly `name`, or 0.
-qint64 CodeOf(const CodeList &list, const QString &name);
 // The longest beginning of `text` that fits into `maxBytes` GBK bytes; a
 // Chinese character counts two and is never split.
 QString cutToGbkBytes(const QString &text, int maxBytes);

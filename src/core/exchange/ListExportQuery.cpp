@@ -62,7 +62,7 @@ void ListContent::addComparison(const QString &field, const QString &op, qint64 
     if (column.isEmpty())
         throw Error(QStringLiteral("“%1”不是数据表中的字段").arg(field));
     bool known = false;
-    for (const entry::CodeItem &item : query::SearchConditions::operators())
+    for (const CodeItem &item : query::SearchConditions::operators())
         known = known || item.name == op;
     if (!known)
         throw Error(QStringLiteral("“%1”不是可用的比较符号（= > < >= <=）").arg(op));
@@ -70,7 +70,7 @@ void ListContent::addComparison(const QString &field, const QString &op, qint64 
     params << number;
 }
 
-summary::SheetList ListExportQuery::builtInTables()
+SheetList ListExportQuery::builtInTables()
 {
     static const char16_t *const names[] = {u"表一 工会组织建设状况",
                                             u"表二 工会干部协管工作",
@@ -84,9 +84,9 @@ summary::SheetList ListExportQuery::builtInTables()
                                             u"表十 工会宣传教育和职工文化体育工作",
                                             u"表十一 工会国际工作和对外经济技术交流工作",
                                             u"表十二 开展创建劳动关系和谐企业与工业园区活动"};
-    summary::SheetList list;
+    SheetList list;
     for (const char16_t *n : names)
-        list.entries().push_back({QString::fromUtf16(n), true, summary::SheetListEntry::Unticked});
+        list.entries().push_back({QString::fromUtf16(n), true, SheetListEntry::Unticked});
     return list;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/RecordList.h"
-#include "summary/SheetList.h"
+#include "common/SheetList.h"
 
 #include <QList>
 #include <QString>
@@ -48,7 +48,7 @@ class ListExportQuery {
 public:
     // The survey's twelve tables as the list dialog offers them, and the
     // letter their fields begin with.
-    static summary::SheetList builtInTables();
+    static SheetList builtInTables();
     static const QStringList &tableLetters();
     static QStringList fixedColumns();
 

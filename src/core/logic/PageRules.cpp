@@ -57,7 +57,7 @@ bool isKeyword(const QString &word)
 
 } // namespace
 
-PageRules::PageRules(db::Database &db, FieldHints &hints, BoxValues &boxes, ErrorList &list, Interaction &ui)
+PageRules::PageRules(db::Database &db, db::FieldHints &hints, BoxValues &boxes, ErrorList &list, Interaction &ui)
     : m_db(db), m_hints(hints), m_boxes(boxes), m_list(list), m_ui(ui)
 {
 }

@@ -9,11 +9,10 @@ class Interaction;
 }
 namespace tq::db {
 class Database;
-}
+class FieldHints;
+} // namespace tq::db
 
 namespace tq::logic {
-
-class FieldHints;
 
 // The boxes of the data-entry window, looked up by component name without
 // regard to case.
@@ -53,7 +52,7 @@ public:
     static constexpr int kFirstPage = 1;
     static constexpr int kLastPage = 13;
 
-    PageRules(db::Database &db, FieldHints &hints, BoxValues &boxes, ErrorList &list, Interaction &ui);
+    PageRules(db::Database &db, db::FieldHints &hints, BoxValues &boxes, ErrorList &list, Interaction &ui);
 
     // Checks one page; true when the list is empty afterwards (entries of
     // earlier pages count). Pages outside 1..13 return false and touch nothing.
@@ -75,7 +74,7 @@ public:
 
 private:
     db::Database &m_db;
-    FieldHints &m_hints;
+    db::FieldHints &m_hints;
     BoxValues &m_boxes;
     ErrorList &m_list;
     Interaction &m_ui;

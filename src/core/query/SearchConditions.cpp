@@ -7,25 +7,25 @@
 
 namespace tq::query {
 
-const entry::CodeList &SearchConditions::operators()
+const CodeList &SearchConditions::operators()
 {
-    static const entry::CodeList list{{1, QStringLiteral("=")},
-                                      {2, QStringLiteral(">")},
-                                      {3, QStringLiteral("<")},
-                                      {4, QStringLiteral(">=")},
-                                      {5, QStringLiteral("<=")}};
+    static const CodeList list{{1, QStringLiteral("=")},
+                               {2, QStringLiteral(">")},
+                               {3, QStringLiteral("<")},
+                               {4, QStringLiteral(">=")},
+                               {5, QStringLiteral("<=")}};
     return list;
 }
 
-const entry::CodeList &SearchConditions::connectives()
+const CodeList &SearchConditions::connectives()
 {
-    static const entry::CodeList list{{1, QStringLiteral("和")}, {2, QStringLiteral("或")}};
+    static const CodeList list{{1, QStringLiteral("和")}, {2, QStringLiteral("或")}};
     return list;
 }
 
 QString SearchConditions::operatorText(int code)
 {
-    for (const entry::CodeItem &item : operators()) {
+    for (const CodeItem &item : operators()) {
         if (item.code == code)
             return item.name;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/CoverValidation.h"
+#include "common/CodeList.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,9 +45,9 @@ struct ConditionOutcome {
 class SearchConditions {
 public:
     // (1, "="), (2, ">"), (3, "<"), (4, ">="), (5, "<=")
-    static const entry::CodeList &operators();
+    static const CodeList &operators();
     // (1, "和"), (2, "或"): " AND " and " OR "
-    static const entry::CodeList &connectives();
+    static const CodeList &connectives();
     // The SQL text of an operator code; empty for a code not in the list.
     static QString operatorText(int code);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "automation/Workbook.h"
-#include "summary/SheetList.h"
+#include "common/SheetList.h"
 #include "summary/SummaryFigures.h"
 
 #include <QString>

@@ -5,14 +5,14 @@
 #include "app/DatabaseCommands.h"
 #include "app/InputMethods.h"
 #include "app/MainCommands.h"
-#include "app/RecordGrid.h"
-#include "app/RecordListModel.h"
 #include "app/Session.h"
 #include "app/TdlgAboutForm.h"
 #include "app/TdlgOptionSetupForm.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "common/ProgressScope.h"
+#include "common/RecordGrid.h"
+#include "common/RecordListModel.h"
 #include "entry/OpenAtBox.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
@@ -504,7 +504,7 @@ void TMainForm::actPrintExecute()
 
 void TMainForm::actSumExecute()
 {
-    TdlgSumForm dlg(m_session.db(), m_ui, AppPaths::inProgramDir(summary::SheetList::fileName()),
+    TdlgSumForm dlg(m_session.db(), m_ui, AppPaths::inProgramDir(SheetList::fileName()),
                     summary::SummaryWorkbook::defaultTemplate(), this);
     dlg.exec();
 }

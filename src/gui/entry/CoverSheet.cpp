@@ -1,9 +1,9 @@
 #include "entry/CoverSheet.h"
 
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 #include "entry/CoverValidation.h"
-#include "entry/TButtonBox.h"
 #include "entry/TKvValidEdit.h"
-#include "entry/TNumberEdit.h"
 #include "entry/TableSheet.h"
 
 #include <QFrame>

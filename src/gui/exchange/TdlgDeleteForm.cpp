@@ -3,8 +3,8 @@
 #include "app/CommandRunner.h"
 #include "app/RecordSelection.h"
 #include "app/Session.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Interaction.h"
-#include "exchange/CodeRangeBoxes.h"
 #include "exchange/RecordDeletion.h"
 
 #include <QGridLayout>

@@ -4,9 +4,10 @@
 #include "app/CommandRunner.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "common/CodeRangeBoxes.h"
+#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/FieldCatalogue.h"
-#include "exchange/CodeRangeBoxes.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
 
@@ -94,19 +95,18 @@ void TdlgSaveListForm::FormShow()
 {
     m_shown = true;
     // Without its file (the user is told which) the built-in list is offered.
-    summary::SheetList entries = exchange::ListExportQuery::builtInTables();
-    runCommand(m_ui,
-               [&] { entries = summary::SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq"))); });
+    SheetList entries = exchange::ListExportQuery::builtInTables();
+    runCommand(m_ui, [&] { entries = SheetList::read(AppPaths::inProgramDir(QStringLiteral("exporttable.tq"))); });
     m_tables->clear();
-    for (const summary::SheetListEntry &e : entries.entries()) {
+    for (const SheetListEntry &e : entries.entries()) {
         auto *item = new QListWidgetItem(e.text, m_tables);
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (e.selectable)
             flags |= Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
         item->setFlags(flags);
-        item->setCheckState(e.state == summary::SheetListEntry::Ticked   ? Qt::Checked
-                            : e.state == summary::SheetListEntry::Greyed ? Qt::PartiallyChecked
-                                                                         : Qt::Unchecked);
+        item->setCheckState(e.state == SheetListEntry::Ticked   ? Qt::Checked
+                            : e.state == SheetListEntry::Greyed ? Qt::PartiallyChecked
+                                                                : Qt::Unchecked);
     }
 
     m_items.clear();

@@ -2,8 +2,9 @@
 
 #include "app/CommandRunner.h"
 #include "app/Session.h"
+#include "common/CodeRangeBoxes.h"
+#include "common/Error.h"
 #include "db/ResultSet.h"
-#include "exchange/CodeRangeBoxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,11 +2,11 @@
 
 #include "app/CommandRunner.h"
 #include "app/Session.h"
+#include "common/CodeMenu.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Interaction.h"
-#include "entry/CodeMenu.h"
-#include "entry/TButtonBox.h"
-#include "entry/TNumberEdit.h"
-#include "exchange/CodeRangeBoxes.h"
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 #include "query/TDataSearchCodeForm.h"
 
 #include <QGridLayout>

@@ -4,10 +4,10 @@
 #include "app/InputMethods.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Interaction.h"
+#include "common/TNumberEdit.h"
 #include "entry/TKvValidEdit.h"
-#include "entry/TNumberEdit.h"
-#include "exchange/CodeRangeBoxes.h"
 #include "query/RecordLocator.h"
 
 #include <QEvent>

@@ -1,10 +1,10 @@
 #include "query/TdlgSearchForm.h"
 
+#include "common/CodeMenu.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Interaction.h"
-#include "entry/CodeMenu.h"
-#include "entry/TButtonBox.h"
-#include "entry/TNumberEdit.h"
-#include "exchange/CodeRangeBoxes.h"
+#include "common/TButtonBox.h"
+#include "common/TNumberEdit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@ namespace tq::gui {
 
 namespace {
 
-TButtonBox *choiceBox(const QString &name, const entry::CodeList &list, QWidget *parent)
+TButtonBox *choiceBox(const QString &name, const CodeList &list, QWidget *parent)
 {
     auto *box = new TButtonBox(parent);
     box->setObjectName(name);

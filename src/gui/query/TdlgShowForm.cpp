@@ -2,8 +2,8 @@
 
 #include "app/CommandRunner.h"
 #include "app/Session.h"
+#include "common/CodeRangeBoxes.h"
 #include "common/Interaction.h"
-#include "exchange/CodeRangeBoxes.h"
 #include "query/ColumnChooser.h"
 
 #include <QCheckBox>

@@ -21,9 +21,9 @@ constexpr int kSelectableRole = Qt::UserRole + 1;
 
 Qt::CheckState checkState(int state)
 {
-    return state == summary::SheetListEntry::Ticked   ? Qt::Checked
-           : state == summary::SheetListEntry::Greyed ? Qt::PartiallyChecked
-                                                      : Qt::Unchecked;
+    return state == SheetListEntry::Ticked   ? Qt::Checked
+           : state == SheetListEntry::Greyed ? Qt::PartiallyChecked
+                                             : Qt::Unchecked;
 }
 
 } // namespace
@@ -96,17 +96,17 @@ TdlgSumForm::TdlgSumForm(db::Database &db, Interaction &ui, QString listPath, QS
     layout->addLayout(side);
 
     // The list as it was left last time; without its file, the built-in one.
-    summary::SheetList list = summary::SheetList::builtIn();
-    runCommand(m_ui, [&] { list = summary::SheetList::read(m_listPath); });
+    SheetList list = SheetList::builtIn();
+    runCommand(m_ui, [&] { list = SheetList::read(m_listPath); });
     showList(list);
     readGroupings();
     resize(620, 520);
 }
 
-void TdlgSumForm::showList(const summary::SheetList &list)
+void TdlgSumForm::showList(const SheetList &list)
 {
     m_list->clear();
-    for (const summary::SheetListEntry &e : list.entries()) {
+    for (const SheetListEntry &e : list.entries()) {
         auto *item = new QListWidgetItem(e.text, m_list);
         item->setData(kSelectableRole, e.selectable);
         if (e.selectable) {
@@ -123,18 +123,18 @@ void TdlgSumForm::showList(const summary::SheetList &list)
     }
 }
 
-summary::SheetList TdlgSumForm::sheetList() const
+SheetList TdlgSumForm::sheetList() const
 {
-    summary::SheetList list;
+    SheetList list;
     for (int i = 0; i < m_list->count(); ++i) {
         const QListWidgetItem *item = m_list->item(i);
-        summary::SheetListEntry e;
+        SheetListEntry e;
         e.text = item->text();
         e.selectable = item->data(kSelectableRole).toBool();
         if (e.selectable)
-            e.state = item->checkState() == Qt::Checked            ? summary::SheetListEntry::Ticked
-                      : item->checkState() == Qt::PartiallyChecked ? summary::SheetListEntry::Greyed
-                                                                   : summary::SheetListEntry::Unticked;
+            e.state = item->checkState() == Qt::Checked            ? SheetListEntry::Ticked
+                      : item->checkState() == Qt::PartiallyChecked ? SheetListEntry::Greyed
+                                                                   : SheetListEntry::Unticked;
         list.entries().push_back(e);
     }
     return list;
@@ -212,7 +212,7 @@ void TdlgSumForm::Button2Click()
 
 void TdlgSumForm::tbSumClick()
 {
-    const summary::SheetList list = sheetList();
+    const SheetList list = sheetList();
     const summary::SummaryMode how = mode();
     const qint64 group = how == summary::SummaryMode::ByGroup ? m_groupId : 0;
     // The progress window lets clicks through to this dialog; one run at a time.

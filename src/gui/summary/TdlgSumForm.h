@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/SheetList.h"
 #include "summary/GroupStore.h"
-#include "summary/SheetList.h"
 #include "summary/SummaryWorkbook.h"
 
 #include <QDialog>
@@ -35,7 +35,7 @@ public:
     void chooseGrouping(qint64 id);
 
     // The list as the check list shows it now.
-    summary::SheetList sheetList() const;
+    SheetList sheetList() const;
     summary::SummaryMode mode() const;
     qint64 chosenGroupId() const { return m_groupId; }
 
@@ -51,7 +51,7 @@ protected:
     void done(int result) override;
 
 private:
-    void showList(const summary::SheetList &list);
+    void showList(const SheetList &list);
     void readGroupings();
     void tickGroupAt(QListWidgetItem *item);
 

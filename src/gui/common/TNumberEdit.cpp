@@ -1,4 +1,4 @@
-#include "entry/TNumberEdit.h"
+#include "common/TNumberEdit.h"
 
 #include <QFocusEvent>
 #include <QLocale>

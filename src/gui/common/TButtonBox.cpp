@@ -1,4 +1,4 @@
-#include "entry/TButtonBox.h"
+#include "common/TButtonBox.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "summary/SheetList.h"
+#include "common/SheetList.h"
 
 #include "common/Error.h"
 #include "common/Gbk.h"
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace tq::summary {
+namespace tq {
 
 SheetList SheetList::builtIn()
 {
@@ -152,4 +152,4 @@ std::vector<int> SheetList::tickedSheets(int sheetCount) const
     return out;
 }
 
-} // namespace tq::summary
+} // namespace tq

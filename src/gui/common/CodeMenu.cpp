@@ -1,6 +1,6 @@
-#include "entry/CodeMenu.h"
+#include "common/CodeMenu.h"
 
-#include "entry/TButtonBox.h"
+#include "common/TButtonBox.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,7 +21,7 @@ QPoint codeMenuPoint(const QWidget *box)
     return box->mapToGlobal(local - box->pos());
 }
 
-QMenu *ShowCodeMenu(TButtonBox *box, const entry::CodeList &list, CodeCallback callback)
+QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, CodeCallback callback)
 {
     auto *menu = box->findChild<QMenu *>(QLatin1String(kMenuName), Qt::FindDirectChildrenOnly);
     if (!menu) {
@@ -29,7 +29,7 @@ QMenu *ShowCodeMenu(TButtonBox *box, const entry::CodeList &list, CodeCallback c
         menu->setObjectName(QLatin1String(kMenuName));
     }
     menu->clear(); // also drops the previous items' connections
-    for (const entry::CodeItem &item : list) {
+    for (const CodeItem &item : list) {
         QString caption = item.name;
         caption.replace(QLatin1Char('&'), QLatin1String("&&")); // a name is not a mnemonic
         QAction *action = menu->addAction(caption);
@@ -52,7 +52,7 @@ QMenu *ShowCodeMenu(TButtonBox *box, const entry::CodeList &list, CodeCallback c
     return menu;
 }
 
-QMenu *ShowCodeMenuPlain(TButtonBox *box, const entry::CodeList &list)
+QMenu *ShowCodeMenuPlain(TButtonBox *box, const CodeList &list)
 {
     return ShowCodeMenu(box, list, {});
 }

@@ -1,4 +1,4 @@
-#include "app/RecordListModel.h"
+#include "common/RecordListModel.h"
 
 #include "app/RecordList.h"
 

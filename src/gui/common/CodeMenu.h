@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/CoverValidation.h"
+#include "common/CodeList.h"
 
 #include <QPoint>
 #include <functional>
@@ -19,8 +19,8 @@ using CodeCallback = std::function<void(qint64 code)>;
 // item puts its name (trimmed) into the box, its code into the box's tag and,
 // when given, calls `callback` with the code. The menu belongs to the box and
 // is reused by the next call; it is returned so that callers can look at it.
-QMenu *ShowCodeMenu(TButtonBox *box, const entry::CodeList &list, CodeCallback callback);
-QMenu *ShowCodeMenuPlain(TButtonBox *box, const entry::CodeList &list);
+QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, CodeCallback callback);
+QMenu *ShowCodeMenuPlain(TButtonBox *box, const CodeList &list);
 
 // Where the list appears: 10 pixels in from the box's right edge and 30 up
 // from its bottom, in screen coordinates.

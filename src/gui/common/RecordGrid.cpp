@@ -1,7 +1,7 @@
-#include "app/RecordGrid.h"
+#include "common/RecordGrid.h"
 
 #include "app/RecordList.h"
-#include "app/RecordListModel.h"
+#include "common/RecordListModel.h"
 
 #include <QHeaderView>
 #include <QTableView>

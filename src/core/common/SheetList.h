@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tq::summary {
+namespace tq {
 
 // One line of a check list: a group header ("//..." text, not selectable) or
 // a selectable entry with its tick.
@@ -58,4 +58,4 @@ private:
     std::vector<SheetListEntry> m_entries;
 };
 
-} // namespace tq::summary
+} // namespace tq

@@ -1,4 +1,4 @@
-#include "exchange/CodeRangeBoxes.h"
+#include "common/CodeRangeBoxes.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -1,0 +1,4 @@
+#pragma once
+
+// Against the order: common sits beneath exchange.
+#include "exchange/Top.h"
