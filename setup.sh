@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build ccache pkg-config clang-format
           qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libzip-dev libpugixml-dev
-          qt6-translations-l10n fonts-noto-cjk xvfb xauth)
+          libreadstat-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth
+          # the tests read the SPSS and Stata files back with readers of their own
+          readstat pspp)
 
 missing=()
 for p in "${packages[@]}"; do
