@@ -123,6 +123,9 @@ void Codebook::write(const QString &path) const
         if (v.isNumeric() && f.anyNumber) {
             addFigure(w, 7, f.minimum);
             addFigure(w, 8, f.maximum);
+        }
+        // A sum of codes or answers means nothing: counts and amounts only.
+        if (v.measure() == Measure::Scale && f.anyNumber) {
             const QVariant sum = f.sum();
             if (sum.typeId() == QMetaType::LongLong)
                 w.addInteger(9, sum.toLongLong());

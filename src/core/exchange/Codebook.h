@@ -12,8 +12,9 @@ namespace tq::exchange {
 
 // The codebook of an exported list: one line per variable with its code,
 // page, caption, kind and value labels, and what the records hold: how many
-// have a value and, for numbers, the least, the greatest and the sum. The
-// figures are gathered from the rows as they are written.
+// have a value and, for numbers, the least and the greatest, and for counts
+// and amounts the sum. The figures are gathered from the rows as they are
+// written.
 class Codebook {
 public:
     struct Figures {

@@ -4,7 +4,7 @@
 #include "common/Gbk.h"
 #include "exchange/VariableCatalogue.h"
 
-#include <QLocale>
+#include <charconv>
 
 namespace tq::exchange {
 
@@ -81,11 +81,15 @@ void CsvListWriter::writeRow(const std::vector<StatCell> &cells)
         case StatCell::Kind::Missing:
             break;
         case StatCell::Kind::Integer:
-            m_buffer += QByteArray::number(cell.integer);
+        case StatCell::Kind::Real: {
+            // Written in place: a national list has twenty million numbers.
+            char digits[32];
+            const std::to_chars_result end = cell.kind == StatCell::Kind::Integer
+                                                 ? std::to_chars(digits, digits + sizeof digits, cell.integer)
+                                                 : std::to_chars(digits, digits + sizeof digits, cell.real);
+            m_buffer.append(digits, end.ptr - digits);
             break;
-        case StatCell::Kind::Real:
-            m_buffer += QByteArray::number(cell.real, 'g', QLocale::FloatingPointShortest);
-            break;
+        }
         case StatCell::Kind::Text:
             m_buffer += field(encoded(cell.text));
             break;

@@ -9,6 +9,7 @@
 #include "exchange/ExportRows.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -79,6 +80,20 @@ int gbkLimit(const QString &key)
     if (key == QLatin1String("c906"))
         return entry::CoverValidation::kPhoneBytes;
     return 0;
+}
+
+// The statement without a closing "order by <columns>": the longest value
+// does not depend on the order, and a sorted subquery would keep the engine
+// from reading only the text columns.
+QString withoutClosingOrder(QString sql)
+{
+    const qsizetype at = sql.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive);
+    static const QRegularExpression plainOrder(
+        QStringLiteral("^ order by [\\w\"]+( (asc|desc))?(, ?[\\w\"]+( (asc|desc))?)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (at > 0 && plainOrder.match(sql.mid(at)).hasMatch())
+        sql.truncate(at);
+    return sql;
 }
 
 } // namespace
@@ -191,7 +206,7 @@ VariableCatalogue VariableCatalogue::build(db::Database &db, const ListQuery &qu
     }
     if (!texts.empty()) {
         db::Statement st = db.prepare(QStringLiteral("SELECT ") + widths.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" FROM (") + query.sql + u')');
+                                      QStringLiteral(" FROM (") + withoutClosingOrder(query.sql) + u')');
         st.bindAll(query.params);
         if (st.step()) {
             for (std::size_t t = 0; t < texts.size(); ++t) {
