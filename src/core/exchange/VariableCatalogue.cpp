@@ -64,12 +64,6 @@ Labels codeTable(db::Database &db, const QString &sql)
     return labels;
 }
 
-// Where a field sits in the record editor: its page and the group around it.
-struct Placement {
-    QString page;
-    QString group;
-};
-
 // The text limit of the cover's boxes, in GBK bytes; 0 for any other column.
 int gbkLimit(const QString &key)
 {
@@ -144,7 +138,7 @@ VariableCatalogue VariableCatalogue::build(db::Database &db, const ListQuery &qu
     // Pages and groups of the editor. A caption that two boxes of one page
     // share ("女性(人)" of the full-time and of the part-time cadres) is
     // told apart by its group, as the page itself does.
-    QHash<QString, Placement> placed;
+    QHash<QString, QString> groupOf; // lower-case box name -> the title of its group
     QHash<int, QString> pageCaptions{{0, QStringLiteral("封面")}};
     const entry::PageLayout layout = entry::PageLayout::standard();
     for (const entry::LayoutPage &page : layout.pages()) {
@@ -152,7 +146,7 @@ VariableCatalogue VariableCatalogue::build(db::Database &db, const ListQuery &qu
         for (const entry::LayoutGroup &group : page.groups) {
             for (const QStringList &row : group.rows) {
                 for (const QString &name : row)
-                    placed.insert(name.toLower(), {page.caption, group.title});
+                    groupOf.insert(name.toLower(), group.title);
             }
         }
     }
@@ -170,10 +164,9 @@ VariableCatalogue VariableCatalogue::build(db::Database &db, const ListQuery &qu
         v.caption = f && !f->hint.trimmed().isEmpty() ? f->hint.trimmed() : name;
         if (f) {
             v.table = pageCaptions.value(f->pageId);
-            const Placement where = placed.value(key);
-            if (!where.group.isEmpty() &&
-                captionsOnPage.value(QString::number(f->pageId) + u'|' + f->hint.trimmed()) > 1)
-                v.caption = where.group + u' ' + v.caption;
+            const QString group = groupOf.value(key);
+            if (!group.isEmpty() && captionsOnPage.value(QString::number(f->pageId) + u'|' + f->hint.trimmed()) > 1)
+                v.caption = group + u' ' + v.caption;
         }
 
         if (key == QLatin1String("recordstate") || key == QLatin1String("c903") || key == QLatin1String("c904")) {
