@@ -9,8 +9,10 @@ cd "$(dirname "$0")"
 # does not bring along.
 packages=(build-essential cmake ninja-build ccache pkg-config clang-format
           qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
-          libsqlite3-dev libzip-dev libpugixml-dev
-          qt6-translations-l10n fonts-noto-cjk xvfb xauth)
+          libsqlite3-dev libzip-dev libpugixml-dev libreadstat-dev
+          qt6-translations-l10n fonts-noto-cjk xvfb xauth
+          # the tests read the SPSS and Stata files back with readers of their own
+          readstat pspp)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,9 @@
 //   tq_bench export [--records N] [--db FILE]
 //                                     list export of every table's fields to a workbook and to a
 //                                     database file, beside the sqlite3 shell's copy of the same columns
+//   tq_bench statfiles [--records N] [--db FILE]
+//                                     the same list to .dta, .sav and .csv beside a C loop stepping
+//                                     the statement in SQLite (bench_statfiles.cpp)
 //   tq_bench query [--records N] [--db FILE]
 //                                     indicator query: the result list shown
 //   tq_bench summary [--records N] [--db FILE]
@@ -491,6 +494,7 @@ int benchSummary(int n, const QString &existing)
 }
 int benchExchange(int records);
 int benchOverview(int records);
+int benchStatFiles(int records, QString path);
 
 QString dbOption(const QStringList &args)
 {
@@ -632,6 +636,8 @@ int main(int argc, char **argv)
                                                      : QString());
     else if (what == QLatin1String("export"))
         rc = benchExport(records(args, 100000), dbOption(args));
+    else if (what == QLatin1String("statfiles"))
+        rc = benchStatFiles(records(args, 100000), dbOption(args));
     else if (what == QLatin1String("query"))
         rc = benchQuery(records(args, 100000), dbOption(args));
     else if (what == QLatin1String("editor"))
@@ -651,7 +657,8 @@ int main(int argc, char **argv)
         makeDatabase(dir, records(args, 100000));
         rc = 0;
     } else
-        out << "usage: tq_bench list|check|export|query|summary|editor|startup|exchange|maintenance|overview|generate "
+        out << "usage: tq_bench "
+               "list|check|export|statfiles|query|summary|editor|startup|exchange|maintenance|overview|generate "
                "[--records N]\n";
     out.flush();
     return rc;

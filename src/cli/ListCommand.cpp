@@ -10,6 +10,7 @@
 #include "exchange/ListExportQuery.h"
 #include "exchange/ListTableWriter.h"
 #include "exchange/ListWorkbookWriter.h"
+#include "exchange/StatFileExport.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -24,6 +25,8 @@ const QString OutOption = QStringLiteral("out");
 const QString TablesOption = QStringLiteral("tables");
 const QString RangeOption = QStringLiteral("range");
 const QString WhereOption = QStringLiteral("where");
+const QString CodebookOption = QStringLiteral("codebook");
+const QString EncodingOption = QStringLiteral("encoding");
 
 qint64 number(const QString &text, const QString &what)
 {
@@ -38,7 +41,8 @@ qint64 number(const QString &text, const QString &what)
 
 QString ListCommand::summary() const
 {
-    return QStringLiteral("write a data list of chosen tables and records to a workbook or a database file");
+    return QStringLiteral("write a data list of chosen tables and records to a workbook, a database file or a file "
+                          "for statistics programs");
 }
 
 QString ListCommand::description() const
@@ -46,18 +50,25 @@ QString ListCommand::description() const
     return QStringLiteral("Tables are numbered 1 to 12. --range takes two codes (both included); --where may be\n"
                           "given several times, FIELD being a field of the catalogue and OP one of = > < >= <=.\n"
                           "A .mdb file gets the list as the table \"<label>数据列表\"; an existing file keeps\n"
-                          "its other tables. Exit 0 when the list is written, 2 on any error.");
+                          "its other tables. A .sav (SPSS), .dta (Stata) or .csv file carries the field codes as\n"
+                          "names and, in .sav and .dta, the captions and the meanings of the codes as labels;\n"
+                          "--codebook writes a workbook describing each column beside it. A .csv file is UTF-8\n"
+                          "unless --encoding gbk is given. Exit 0 when the list is written, 2 on any error.");
 }
 
 void ListCommand::configure(QCommandLineParser &parser)
 {
     parser.addOption(
-        {OutOption, QStringLiteral("The workbook (.xlsx) or database file (.mdb) to write."), QStringLiteral("file")});
+        {OutOption, QStringLiteral("The file to write: .xlsx, .mdb, .sav, .dta or .csv."), QStringLiteral("file")});
     CommonOptions::addDatabase(parser);
     parser.addOption(
         {TablesOption, QStringLiteral("The tables whose fields are listed, e.g. 1,12."), QStringLiteral("list")});
     parser.addOption({RangeOption, QStringLiteral("The lowest code, followed by the highest."), QStringLiteral("lo")});
     parser.addOption({WhereOption, QStringLiteral("A field, followed by OP and NUMBER."), QStringLiteral("field")});
+    parser.addOption({CodebookOption, QStringLiteral("With .sav, .dta or .csv: a codebook workbook (.xlsx) to write."),
+                      QStringLiteral("file")});
+    parser.addOption(
+        {EncodingOption, QStringLiteral("With .csv: utf-8 (the default) or gbk."), QStringLiteral("encoding")});
     parser.addPositionalArgument(QStringLiteral("HI, OP NUMBER"),
                                  QStringLiteral("The rest of --range and of each --where, in order."));
 }
@@ -70,8 +81,24 @@ int ListCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         return ExitError;
     }
     const QString suffix = QFileInfo(target).suffix().toLower();
-    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("mdb"))
-        throw ArgumentError(QStringLiteral("--out names a .xlsx workbook or a .mdb database file, not ") + target);
+    const std::optional<exchange::StatFormat> statFormat = exchange::StatFileExport::formatOf(target);
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("mdb") && !statFormat)
+        throw ArgumentError(QStringLiteral("--out names a file ending in .xlsx, .mdb, ") +
+                            exchange::StatFileExport::extensions().join(QStringLiteral(", ")) +
+                            QStringLiteral(", not ") + target);
+    exchange::StatFileOptions statOptions;
+    statOptions.codebook = parser.value(CodebookOption);
+    if (!statOptions.codebook.isEmpty() &&
+        (!statFormat || !statOptions.codebook.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)))
+        throw ArgumentError(QStringLiteral("--codebook names a .xlsx workbook, with a .sav, .dta or .csv list"));
+    if (parser.isSet(EncodingOption)) {
+        const QString encoding = parser.value(EncodingOption).toLower();
+        if (statFormat != exchange::StatFormat::Csv)
+            throw ArgumentError(QStringLiteral("--encoding is for .csv files only"));
+        if (encoding != QLatin1String("gbk") && encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8"))
+            throw ArgumentError(QStringLiteral("--encoding takes utf-8 or gbk, not ") + parser.value(EncodingOption));
+        statOptions.gbk = encoding == QLatin1String("gbk");
+    }
 
     QList<int> tables;
     for (const QString &part : parser.value(TablesOption).split(u',', Qt::SkipEmptyParts)) {
@@ -145,7 +172,12 @@ int ListCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     const QString title = exchange::ListExportQuery::titleFor(session.label());
 
     CliInteraction ui(ctx.err);
-    if (suffix == QLatin1String("xlsx")) {
+    if (statFormat) {
+        if (exchange::StatementRows::countRows(db, query) == 0)
+            throw Error(exchange::StatFileExport::emptyMessage());
+        statOptions.format = *statFormat;
+        exchange::StatFileExport::write(db, query, title, target, statOptions, ui);
+    } else if (suffix == QLatin1String("xlsx")) {
         exchange::StatementRows rows(db, query);
         if (rows.rowCount() == 0)
             throw Error(exchange::ListExport::excelEmptyMessage());
@@ -156,6 +188,8 @@ int ListCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         exchange::ListTableWriter::write(db, query, title, target, ui);
     }
     ctx.out << QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) << "\n";
+    if (!statOptions.codebook.isEmpty())
+        ctx.out << QDir::toNativeSeparators(QFileInfo(statOptions.codebook).absoluteFilePath()) << "\n";
     return ExitOk;
 }
 

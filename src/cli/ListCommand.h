@@ -17,7 +17,8 @@ public:
     QString summary() const override;
     QString synopsis() const override
     {
-        return QStringLiteral("--out FILE.xlsx|FILE.mdb [--db FILE] [--tables N,N,...] [--range LO HI] "
+        return QStringLiteral("--out FILE.xlsx|FILE.mdb|FILE.sav|FILE.dta|FILE.csv [--codebook FILE.xlsx] "
+                              "[--encoding gbk] [--db FILE] [--tables N,N,...] [--range LO HI] "
                               "[--where FIELD OP NUMBER]...");
     }
     QString description() const override;

@@ -371,7 +371,7 @@ private slots:
         QTest::newRow("zero bound") << QStringList{"--out", "OUT.xlsx", "--range", "0", "9"} << 2
                                     << "neither of them 0";
         QTest::newRow("table 13") << QStringList{"--out", "OUT.xlsx", "--tables", "13"} << 2 << "from 1 to 12";
-        QTest::newRow("other file kind") << QStringList{"--out", "OUT.csv"} << 2 << "--out names a .xlsx";
+        QTest::newRow("other file kind") << QStringList{"--out", "OUT.txt"} << 2 << "--out names a file ending in";
         QTest::newRow("nothing in the list")
             << QStringList{"--out", "OUT.xlsx", "--range", "100", "200"} << 2 << "数据表为空";
     }

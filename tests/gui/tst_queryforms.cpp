@@ -4,11 +4,13 @@
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "automation/Workbook.h"
+#include "common/Csv.h"
 #include "common/RecordListModel.h"
 #include "common/SheetList.h"
 #include "common/TButtonBox.h"
 #include "common/TNumberEdit.h"
 #include "entry/TKvValidEdit.h"
+#include "exchange/StatFormatChoice.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgSaveListForm.h"
 #include "query/TDataSearchCodeForm.h"
@@ -19,6 +21,7 @@
 #include "query/TdlgShowForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -409,6 +412,41 @@ private slots:
         QCOMPARE(none.countLabel()->text(), QStringLiteral("符合条件的数据总数：0"));
         none.tbEditClick();
         QCOMPARE(edits, 1);
+    }
+
+    // The files for statistics programs: chosen in the list dialog with the
+    // codebook tick, or from the result list for the records it found.
+    void statFileTargets()
+    {
+        writeExportTables({0});
+        Settings settings(m_dir.filePath(QStringLiteral("s.ini")));
+        gui::TdlgSaveListForm dlg(*m_session, settings, m_ui);
+        dlg.FormShow();
+        gui::StatFormatChoice *choice = dlg.formatChoice();
+        QVERIFY(!choice->format()); // the workbook, as ever
+        QVERIFY(!choice->codebookBox()->isEnabled());
+        choice->formatBox()->setCurrentIndex(3);
+        QCOMPARE(choice->format(), exchange::StatFormat::Csv);
+        QVERIFY(!choice->gbk());
+        QVERIFY(choice->codebookBox()->isEnabled());
+        choice->codebookBox()->setChecked(true);
+        m_ui.answer(m_dir.filePath(QStringLiteral("stat")));
+        dlg.tbSaveClick();
+        QCOMPARE(m_ui.dialogs.last(), QStringLiteral("导出文件存放为|CSV 文件(*.csv)"));
+        QVERIFY2(m_ui.messages.last().startsWith(QStringLiteral("CSV文件已经正确导出到：'")),
+                 qPrintable(m_ui.messages.last()));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("stat-变量说明.xlsx"))));
+        QCOMPARE(Csv::readFile(m_dir.filePath(QStringLiteral("stat.csv"))).size(), 7);
+
+        gui::TdlgQueryListForm list(*m_session, m_ui, {});
+        list.open({QStringLiteral("where c901>=?"), {50}});
+        m_ui.answer(m_dir.filePath(QStringLiteral("found")));
+        list.exportStatFile(exchange::StatFormat::Csv, false, false);
+        const QList<QStringList> rows = Csv::readFile(m_dir.filePath(QStringLiteral("found.csv")));
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows.first().contains(QStringLiteral("c021"))); // every table's fields
+        QCOMPARE(rows.at(1).first(), QStringLiteral("50"));
+        QCOMPARE(rows.at(3).first(), QStringLiteral("90"));
     }
 
     void locate()

@@ -10,6 +10,7 @@
 #include "db/FieldCatalogue.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
+#include "exchange/StatFormatChoice.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -67,6 +68,9 @@ TdlgSaveListForm::TdlgSaveListForm(Session &session, Settings &settings, Interac
     grid->addWidget(m_tbGroup, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     left->addWidget(box);
+    // The workbook, or a file for statistics programs with its codebook.
+    m_formatChoice = new StatFormatChoice(true, this);
+    left->addWidget(m_formatChoice);
     m_checkBox1 = new QCheckBox(QStringLiteral("只导出显示的部分"), this);
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_checkBox1->hide();
@@ -145,7 +149,8 @@ void TdlgSaveListForm::chooseGroup(qint64 id)
 
 void TdlgSaveListForm::setBusy(bool busy)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_all, m_range, m_group, m_low, m_high, m_tbSave, m_tbReturn})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_all, m_range, m_group, m_low, m_high, m_formatChoice, m_tbSave, m_tbReturn})
         w->setEnabled(!busy);
     m_tbGroup->setEnabled(!busy && !m_items.empty());
     m_group->setEnabled(!busy && !m_items.empty());
@@ -183,7 +188,12 @@ void TdlgSaveListForm::tbSaveClick()
     runCommand(
         m_ui,
         [&] {
-            if (const std::optional<ListQuery> query = exportQuery()) {
+            const std::optional<ListQuery> query = exportQuery();
+            if (query && m_formatChoice->format()) {
+                exchange::StatFileExport(m_ui).save(
+                    m_session.db(), *query, exchange::ListExportQuery::titleFor(m_session.label()),
+                    *m_formatChoice->format(), m_formatChoice->gbk(), m_formatChoice->codebook());
+            } else if (query) {
                 exchange::StatementRows rows(m_session.db(), *query);
                 exporter.SaveQueryAsExcel(rows, exchange::ListExportQuery::titleFor(m_session.label()),
                                           exchange::ListExport::allColumns(rows));

@@ -23,6 +23,8 @@ class Settings;
 
 namespace tq::gui {
 
+class StatFormatChoice;
+
 // 选择导出数据的方式: which tables' fields and which records go into a list
 // workbook. The table list and its ticks come from "exporttable.tq" beside
 // the program each time; the dialog never writes that file.
@@ -49,6 +51,7 @@ public:
     QToolButton *groupButton() const { return m_tbGroup; }
     QToolButton *saveButton() const { return m_tbSave; }
     QCheckBox *shownOnly() const { return m_checkBox1; }
+    StatFormatChoice *formatChoice() const { return m_formatChoice; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,6 +68,7 @@ private:
     QToolButton *m_tbGroup, *m_tbSave, *m_tbReturn;
     QMenu *m_groupMenu;
     QCheckBox *m_checkBox1;
+    StatFormatChoice *m_formatChoice;
     std::vector<summary::GroupItem> m_items;
     std::optional<summary::GroupItem> m_chosen;
     bool m_shown = false;

@@ -10,7 +10,10 @@
 #include "db/FieldCatalogue.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
+#include "exchange/ListExportQuery.h"
 #include "exchange/RecordDeletion.h"
+#include "exchange/StatFormatChoice.h"
+#include "exchange/TdlgStatFileForm.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -52,6 +55,7 @@ TdlgQueryListForm::TdlgQueryListForm(Session &session, Interaction &ui, Hooks ho
     auto *menu = new QMenu(m_tbDataExport);
     m_toAccess = menu->addAction(QStringLiteral("导出详细数据为Access文件"));
     m_toExcel = menu->addAction(QStringLiteral("导出结果列表为Excel文件"));
+    m_toStatFile = menu->addAction(QStringLiteral("导出详细数据为统计分析文件（SPSS、Stata、CSV）"));
     m_tbDataExport->setMenu(menu);
     m_tbDataExport->setPopupMode(QToolButton::InstantPopup);
     buttons->addStretch(1);
@@ -64,6 +68,7 @@ TdlgQueryListForm::TdlgQueryListForm(Session &session, Interaction &ui, Hooks ho
     connect(m_tbReturn, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_toExcel, &QAction::triggered, this, &TdlgQueryListForm::exportExcel);
     connect(m_toAccess, &QAction::triggered, this, &TdlgQueryListForm::exportAccess);
+    connect(m_toStatFile, &QAction::triggered, this, qOverload<>(&TdlgQueryListForm::exportStatFile));
     connect(m_grid, &QTableView::doubleClicked, this, &TdlgQueryListForm::tbEditClick);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         runCommand(m_ui, [&] { m_model->sortByColumn(section); });
@@ -109,6 +114,7 @@ void TdlgQueryListForm::open(const query::SqlCondition &condition)
     m_list.setQuery(RecordList::surveyListQuery(m_session.db(), catalogue, condition.clause, condition.params));
     m_detail = ListQuery(QStringLiteral("SELECT * from dt_data ") + clause + QStringLiteral("order by c901 asc"),
                          condition.params);
+    m_condition = condition;
     buildColumns(catalogue);
     m_list.open(m_session.db());
     m_model->attach(&m_list);
@@ -208,6 +214,41 @@ void TdlgQueryListForm::exportAccess()
     exchange::ListExport exporter(m_ui);
     runCommand(
         m_ui, [&] { exporter.SaveQueryAsAccess(m_session.db(), m_detail, exportTitle()); }, exporter.failureWording());
+}
+
+void TdlgQueryListForm::exportStatFile()
+{
+    TdlgStatFileForm dlg(this);
+    if (dlg.exec() == QDialog::Accepted && dlg.choice()->format())
+        exportStatFile(*dlg.choice()->format(), dlg.choice()->gbk(), dlg.choice()->codebook());
+}
+
+void TdlgQueryListForm::exportStatFile(exchange::StatFormat format, bool gbk, bool codebook)
+{
+    exchange::ListExport exporter(m_ui);
+    runCommand(
+        m_ui,
+        [&] {
+            // The columns of the list export with all twelve tables ticked, for
+            // the records the query found.
+            db::Database &db = m_session.db();
+            QList<int> tables;
+            for (int t = 0; t < exchange::ListExportQuery::tableLetters().size(); ++t)
+                tables << t;
+            exchange::ListContent content;
+            if (QString clause = m_condition.clause.trimmed(); !clause.isEmpty()) {
+                if (clause.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+                    clause = clause.mid(6);
+                content.conditions << u'(' + clause + u')';
+                content.params = m_condition.params;
+            }
+            const ListQuery query = exchange::ListExportQuery::build(
+                exchange::ListExportQuery::fieldsOf(db::FieldCatalogue::load(db),
+                                                    db.columnNames(QStringLiteral("dt_data")), tables),
+                content);
+            exchange::StatFileExport(m_ui).save(db, query, exportTitle(), format, gbk, codebook);
+        },
+        exporter.failureWording());
 }
 
 bool TdlgQueryListForm::eventFilter(QObject *watched, QEvent *event)

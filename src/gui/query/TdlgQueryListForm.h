@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RecordList.h"
+#include "exchange/StatFileExport.h"
 #include "query/SearchConditions.h"
 
 #include <QDialog>
@@ -45,6 +46,10 @@ public:
     void tbDeleteClick();
     void exportExcel();
     void exportAccess();
+    // The records of the result with every field of the twelve tables, for
+    // statistics programs (the format asked for in its own dialog).
+    void exportStatFile();
+    void exportStatFile(exchange::StatFormat format, bool gbk, bool codebook);
 
     RecordList &recordList() { return m_list; }
     const ListQuery &detailQuery() const { return m_detail; }
@@ -53,6 +58,7 @@ public:
     QLabel *countLabel() const { return m_count; }
     QAction *excelAction() const { return m_toExcel; }
     QAction *accessAction() const { return m_toAccess; }
+    QAction *statFileAction() const { return m_toStatFile; }
 
     static QString exportTitle() { return QStringLiteral("Tallowmere查询结果"); }
 
@@ -72,11 +78,12 @@ private:
     Hooks m_hooks;
     RecordList m_list;
     ListQuery m_detail;
+    query::SqlCondition m_condition;
     RecordListModel *m_model;
     QTableView *m_grid;
     QLabel *m_count;
     QToolButton *m_tbEdit, *m_tbDelete, *m_tbDataExport, *m_tbReturn;
-    QAction *m_toExcel, *m_toAccess;
+    QAction *m_toExcel, *m_toAccess, *m_toStatFile;
     int m_pressed = 0;
 };
 
