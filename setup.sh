@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the program needs (Debian 12, as root), builds it, and then
-#   ./setup.sh run    starts the program on the default database beside it
-#   ./setup.sh test   checks that the sources are formatted, then runs every test
+#   ./setup.sh run       starts the program on the default database beside it
+#   ./setup.sh test      checks that the sources are formatted, then runs every test
+#   ./setup.sh sanitize  builds in build-san with the address and undefined-behaviour
+#                        sanitizers and runs every test there
+# With CI set in the environment, a compiler warning fails the build.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# ccache keys on paths below the checkout relative to it, so that a clone in
+# another folder (a CI workspace) reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 
 # Qt Charts' CMake package looks for the OpenGL module's, which qt6-charts-dev
 # does not bring along.
@@ -33,10 +41,25 @@ check_format() {
 }
 
 build_type=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build build
+werror=OFF
+if [[ -n "${CI:-}" ]]; then
+  werror=ON
+fi
 
-case "${1:-run}" in
+# configure_and_build DIR [CMAKE OPTION...]
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTQ_WERROR="$werror" "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+command=${1:-run}
+if [[ "$command" != sanitize ]]; then
+  configure_and_build build
+fi
+
+case "$command" in
   run)
     shift || true
     if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
@@ -48,13 +71,21 @@ case "${1:-run}" in
     check_format
     cd build && ctest --output-on-failure -j"$(nproc)"
     ;;
+  sanitize)
+    # Qt and fontconfig are not instrumented: what they keep until exit is not
+    # ours to report. The build runs instrumented tools too.
+    export ASAN_OPTIONS=detect_leaks=0
+    export UBSAN_OPTIONS=print_stacktrace=1
+    configure_and_build build-san -DTQ_ASAN=ON -DTQ_UBSAN=ON
+    cd build-san && ctest --output-on-failure -j"$(nproc)"
+    ;;
   format-check)
     check_format
     ;;
   build)
     ;;
   *)
-    echo "usage: $0 [run|test|build|format-check]" >&2
+    echo "usage: $0 [run|test|sanitize|build|format-check]" >&2
     exit 2
     ;;
 esac

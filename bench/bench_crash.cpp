@@ -7,6 +7,7 @@
 // The exit code is 1 when any of that did not hold.
 
 #include "CrashHarness.h"
+#include "Fixtures.h"
 #include "SyntheticGenerator.h"
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     QString fixture = option(args, QStringLiteral("--db"), QString());
     if (fixture.isEmpty()) {
         fixture = dir.filePath(QStringLiteral("fixture.mdb"));
-        db::DefaultDataBuilder(QStringLiteral(TQ_DATA_DIR)).build(fixture);
+        db::DefaultDataBuilder(test::dataDir()).build(fixture);
         db::Database db = db::Database::open(fixture);
         synth::Options o;
         o.count = records;
@@ -51,11 +52,11 @@ int main(int argc, char **argv)
         o.markStates = false; // a complete check changes every record
         QElapsedTimer t;
         t.start();
-        synth::generate(db, o, QStringLiteral(TQ_DATA_DIR "/logic_rules.tsv"));
+        synth::generate(db, o, QDir(test::dataDir()).filePath(QStringLiteral("logic_rules.tsv")));
         out << "generated " << records << " records (" << QFileInfo(fixture).size() / (1024 * 1024) << " MiB) in "
             << t.elapsed() << " ms\n";
     }
-    const QString program = QDir(QStringLiteral(TQ_BIN_DIR)).filePath(QStringLiteral("tallowmere"));
+    const QString program = QDir(test::binDir()).filePath(QStringLiteral("tallowmere"));
 
     int trials = 0, killed = 0, sound = 0, failed = 0;
     for (const test::CrashCase &c : test::CrashHarness::commandCases()) {

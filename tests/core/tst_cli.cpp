@@ -238,7 +238,7 @@ private slots:
                                         "VALUES (1, '一级', 1, 10);"));
         }
         const QString target = dir.filePath(QStringLiteral("sum.xlsx"));
-        tq::AppPaths::setProgramDir(QStringLiteral(TQ_BIN_DIR)); // the template lies beside the program
+        tq::AppPaths::setProgramDir(tq::test::binDir()); // the template lies beside the program
         QString out, err;
         const int rc = run(QStringList{"summary", "--db", db, "--out", target} + args, out, err);
         tq::AppPaths::setProgramDir(QString());
@@ -331,7 +331,7 @@ private slots:
             d.exec(QStringLiteral("INSERT INTO dt_data (c901, c902, c904) VALUES (-1, '负', 5)"));
         }
         const QString target = dir.filePath(QStringLiteral("form.xlsx"));
-        tq::AppPaths::setProgramDir(QStringLiteral(TQ_BIN_DIR)); // the print form lies beside the program
+        tq::AppPaths::setProgramDir(tq::test::binDir()); // the print form lies beside the program
         QString out, err;
         const int rc = run({"print", code, "--out", target, "--db", db}, out, err);
         tq::AppPaths::setProgramDir(QString());

@@ -40,10 +40,21 @@ private slots:
         QCOMPARE(entry::LevelRuleHolds(level, rule), holds);
     }
 
+    // Four registers of eight upper-case digits. On a processor that answers
+    // the identification, the first (family, model, stepping) is never zero
+    // and every register but the running core's number in the second is the
+    // same at each call.
     void signatureIs32HexDigits()
     {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
-        QVERIFY(hex.match(entry::ProcessorSignature()).hasMatch());
+        const QString first = entry::ProcessorSignature();
+        QVERIFY2(hex.match(first).hasMatch(), qPrintable(first));
+#if defined(__x86_64__) || defined(__i386__)
+        QVERIFY2(first.left(8) != QStringLiteral("00000000"), qPrintable(first));
+        const auto steady = [](const QString &s) { return s.left(8) + s.mid(10); };
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(steady(entry::ProcessorSignature()), steady(first));
+#endif
     }
 
     void storeSavesWholeOrNothing()

@@ -117,7 +117,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        AppPaths::setProgramDir(QStringLiteral(TQ_BIN_DIR)); // view.dll lies there
+        AppPaths::setProgramDir(tq::test::binDir()); // view.dll lies there
     }
 
     // ---------------------------------------------------------------- header
@@ -161,18 +161,26 @@ private slots:
         QCOMPARE(fileBytes(received), before); // the received file is only read
     }
 
-    void headerConstantsAreTheDocumentedTransform()
+    // Report files in circulation were made with exactly these bytes: the
+    // start of a database file and the values where the addition wraps.
+    void headerTransformBytes()
     {
-        QByteArray b(256, 0);
+        const QByteArray plain = QByteArray("SQLite format 3", 16) + QByteArray::fromHex("0001f8f9feff");
+        QByteArray head = plain;
+        ReportHeader::transform(head);
+        QCOMPARE(head.toHex(' '), QByteArray("5f 5d 56 75 7e 69 22 68 73 7c 71 6d 7e 22 3f 02 02 0d fa 05 00 03"));
+        QVERIFY(ReportHeader::isTransformed(head));
+        ReportHeader::restore(head);
+        QCOMPARE(head, plain);
+
+        // every byte value comes back
+        QByteArray all(256, 0);
         for (int i = 0; i < 256; ++i)
-            b[i] = char(i);
-        QByteArray t = b;
+            all[i] = char(i);
+        QByteArray t = all;
         ReportHeader::transform(t);
-        for (int i = 0; i < 256; ++i)
-            QCOMPARE(quint8(t[i]), quint8(((i + ReportHeader::kAdd) % 256) ^ ReportHeader::kXor));
-        QVERIFY(ReportHeader::kAdd > 0 && ReportHeader::kAdd < 10 && ReportHeader::kXor > 0 && ReportHeader::kXor < 10);
         ReportHeader::restore(t);
-        QCOMPARE(t, b);
+        QCOMPARE(t, all);
     }
 
     // ---------------------------------------------------------------- export
@@ -269,6 +277,7 @@ private slots:
             test::ScriptedInteraction quiet;
             if (cancelAt == 1)
                 quiet.answer(QStringLiteral("丙"));
+            quiet.answer(QVariant()); // cancelled
             QVERIFY(ReportExport(s, quiet).Export().isEmpty());
             QVERIFY(quiet.messages.isEmpty());
         }

@@ -61,7 +61,7 @@ class TestExchangeCli : public QObject {
     }
 
 private slots:
-    void initTestCase() { AppPaths::setProgramDir(QStringLiteral(TQ_BIN_DIR)); }
+    void initTestCase() { AppPaths::setProgramDir(tq::test::binDir()); }
 
     void reportAndImportExitCodes()
     {

@@ -21,7 +21,7 @@ const QString kResultName = QStringLiteral("2009基层以上-默认数据库-逻
 
 QString program()
 {
-    return QDir(QStringLiteral(TQ_BIN_DIR)).filePath(QStringLiteral("tallowmere"));
+    return QDir(tq::test::binDir()).filePath(QStringLiteral("tallowmere"));
 }
 
 QString temporaryIn(const QString &folder)

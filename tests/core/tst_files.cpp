@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "automation/Workbook.h"
 #include "common/AtomicFile.h"
 #include "common/Error.h"
@@ -5,31 +6,11 @@
 
 #include <QtTest>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace tq;
 
 namespace {
-
-// Writes beyond `bytes` fail with EFBIG while this lives: the way to make a
-// write fail part-way without a full disk at hand.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 QByteArray contentOf(const QString &path)
 {
@@ -128,7 +109,7 @@ private slots:
         writePlain(target, "previous run");
         const QByteArray big(256 * 1024, 'x');
         try {
-            FileSizeLimit limit(64 * 1024);
+            test::FileSizeLimit limit(64 * 1024);
             AtomicFile::writeFile(target, big, QStringLiteral("逻辑检查结果文件"));
             QFAIL("the write should have failed");
         } catch (const FileError &e) {
@@ -146,7 +127,7 @@ private slots:
         for (int r = 1; r <= 3000; ++r)
             wb->sheet(1).setText(r, 1, QStringLiteral("第%1行 %2").arg(r).arg(QString::number(qint64(r) * 7919, 36)));
         try {
-            FileSizeLimit limit(4 * 1024);
+            test::FileSizeLimit limit(4 * 1024);
             wb->save(book);
             QFAIL("the save should have failed");
         } catch (const FileError &e) {

@@ -197,6 +197,7 @@ private slots:
         QCOMPARE(missing.messages, QStringList{QStringLiteral("您选择的文件并不存在，请选择其它文件。")});
 
         test::ScriptedInteraction cancelled;
+        cancelled.answer(QVariant()); // the file dialog cancelled
         QVERIFY(!GroupExchange(cancelled, m_dir.path()).ImportGroups(open));
         QCOMPARE(cancelled.messages, QStringList());
 

@@ -12,6 +12,7 @@
 #include "logic/ExplanationRenderer.h"
 #include "logic/RuleCatalogue.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 using namespace tq;
@@ -54,6 +55,22 @@ public:
     int total = -1, steps = 0, stopAfter = -1;
 };
 
+// Asks for a pause once `pauseAt` records are done, as the pause button does.
+class PausingProgress : public Progress {
+public:
+    void start(int, int done) override { steps = done; }
+    void advance() override
+    {
+        if (++steps == pauseAt)
+            paused = true;
+    }
+    void setCaption(const QString &) override {}
+    void finish() override {}
+    bool pauseRequested() const override { return paused; }
+    int steps = 0, pauseAt = -1;
+    bool paused = false;
+};
+
 } // namespace
 
 class TestLogic : public QObject {
@@ -93,12 +110,7 @@ class TestLogic : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_session = std::make_unique<Session>();
-        QFile::remove(m_dir.filePath(QStringLiteral("check.mdb")));
-        m_session->openDatabase(tq::test::newSurveyDatabase(m_dir, QStringLiteral("check.mdb")));
-    }
+    void init() { test::openNewSurvey(m_session, m_dir, QStringLiteral("check.mdb")); }
 
     void catalogueIsComplete()
     {
@@ -204,7 +216,7 @@ private slots:
         QCOMPARE(r.RenderToken(QStringLiteral("z002")), QStringLiteral("[改过]"));
     }
 
-    void resultFileIsExactlyAsSpecified()
+    void resultFileBytes()
     {
         m_session->setLabel(QStringLiteral("测试库"));
         insert(
@@ -218,7 +230,6 @@ private slots:
         QCOMPARE(outcome.kind, BatchCheck::Outcome::Failures);
         QCOMPARE(outcome.resultFile, m_dir.filePath(QStringLiteral("2009基层以上-测试库-逻辑检查结果.txt")));
 
-        ExplanationRenderer r(m_session->db(), m_session->fieldHints());
         const QStringList expected{
             QStringLiteral("#2009基层以上调查表逻辑检查结果"),
             QStringLiteral("#检查时间：2026年12月10日 09:05"),
@@ -227,17 +238,23 @@ private slots:
             QStringLiteral("100001  单位甲的数据有错误"),
             QString(80, QLatin1Char('-')),
             QStringLiteral("  判断规则：z003+z004+z005+z006=z001"),
-            QStringLiteral("  规则说明：") + r.RenderExplanation(QStringLiteral("z003、z004、z005、z006的和[=]z001")),
+            QStringLiteral(
+                "  规则说明：[研究生(人)]、[大学本科(人)]、[大专(人)]、[高中(中专、中技）及以下(人)]的和必须等于"
+                "[本级工会专职工会干部(人)]"),
             QString(),
             QStringLiteral("  判断规则：b003<=b002"),
-            QStringLiteral("  规则说明：") + r.RenderExplanation(QStringLiteral("b003[<=]b002")),
+            QStringLiteral("  规则说明：[建档困难职工中特困职工(户)]不能大于[帮扶中心建档困难职工(户)]"),
             QString(),
             QString(49, QLatin1Char('=')),
             QStringLiteral("共有1个单位的数据存在逻辑错误！"),
             QStringLiteral("共有2个逻辑错误项！"),
         };
+        QStringEncoder gbk("GBK");
+        QByteArray expectedBytes;
+        for (const QString &line : expected)
+            expectedBytes += QByteArray(gbk.encode(line)) + "\r\n";
         const QByteArray bytes = readFile(outcome.resultFile);
-        QCOMPARE(bytes, Gbk::lines(expected));
+        QCOMPARE(bytes, expectedBytes);
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(stateOf(100001), 2);
         QCOMPARE(stateOf(100002), 1);
@@ -322,6 +339,62 @@ private slots:
         QVERIFY(scripted.viewed.isEmpty());
         QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=2")).toInt(), 4);
         QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=0")).toInt(), 6);
+    }
+
+    // A pause holds the run where it is: nothing is checked while it lasts.
+    // Then the run goes on to the end, or a stop asked for during the pause
+    // ends it there.
+    void pauseHoldsTheRun_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("pause, then continue") << false;
+        QTest::newRow("pause, then stop") << true;
+    }
+    void pauseHoldsTheRun()
+    {
+        QFETCH(bool, stop);
+        for (int c = 1; c <= 10; ++c)
+            insert(c, QStringLiteral("单位%1").arg(c), Values{{"c904", 5}}, 0); // each fails rule 3
+        test::ScriptedInteraction scripted;
+        PausingProgress progress;
+        progress.pauseAt = 4;
+        bool stopRequested = false;
+        int pausedPumps = 0;
+        int stepsAtRelease = -1;
+        scripted.onEvents = [&] {
+            if (!progress.paused || ++pausedPumps < 3)
+                return;
+            stepsAtRelease = progress.steps;
+            if (stop)
+                stopRequested = true;
+            else
+                progress.paused = false;
+        };
+        InteractionWithProgress ui(scripted, progress, [&] { return stopRequested; });
+        BatchCheck check(*m_session, m_dir.path(), ui);
+        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        QCOMPARE(pausedPumps, 3);
+        QCOMPARE(stepsAtRelease, 4);
+        const QString text = Gbk::decode(readFile(outcome.resultFile));
+        const int failed =
+            m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=2")).toInt();
+        if (stop) {
+            QCOMPARE(outcome.kind, BatchCheck::Outcome::Stopped);
+            QCOMPARE(outcome.checked, 4);
+            QCOMPARE(failed, 4);
+            QCOMPARE(text.count(QStringLiteral("的数据有错误")), 4);
+            QVERIFY(!text.contains(QStringLiteral("共有")));
+            QVERIFY(scripted.viewed.isEmpty());
+        } else {
+            QCOMPARE(outcome.kind, BatchCheck::Outcome::Failures);
+            QCOMPARE(outcome.checked, 10);
+            QCOMPARE(failed, 10);
+            QCOMPARE(text.count(QStringLiteral("的数据有错误")), 10);
+            QVERIFY(text.contains(QStringLiteral("共有10个单位的数据存在逻辑错误！")));
+            QCOMPARE(scripted.viewed, QStringList{outcome.resultFile});
+        }
+        QCOMPARE(progress.steps, int(outcome.checked));
+        QVERIFY(scripted.messages.isEmpty());
     }
 
     void failuresEndTheRunCleanly()

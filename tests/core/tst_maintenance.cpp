@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "Fixtures.h"
 #include "ScriptedInteraction.h"
 #include "app/AppPaths.h"
@@ -8,8 +9,6 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tq;
@@ -71,24 +70,6 @@ void addRecords(const QString &path, int count)
                 {i, QStringLiteral("某某区总工会%1").arg(i), 110101, QString(300, QChar(u'填')), i % 3});
     tx.commit();
 }
-
-// A disk that fills up: writes past `bytes` fail (EFBIG) for as long as this
-// lives. It works for every user, root included.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 // A folder nobody may write into. Root writes anywhere, so for root the work
 // runs as an ordinary user while this lives.
@@ -268,7 +249,7 @@ private slots:
         ui.answer(target);
         bool raised = false;
         {
-            FileSizeLimit disk(QFileInfo(path).size() / 2);
+            test::FileSizeLimit disk(QFileInfo(path).size() / 2);
             try {
                 DatabaseMaintenance(session, ui).backup();
             } catch (const FileError &e) {
@@ -349,10 +330,10 @@ private slots:
         test::ScriptedInteraction ui;
         bool compacted = true;
         {
-            std::unique_ptr<FileSizeLimit> disk;
+            std::unique_ptr<test::FileSizeLimit> disk;
             std::unique_ptr<UnwritableFolder> locked;
             if (fault == QLatin1String("disk"))
-                disk = std::make_unique<FileSizeLimit>(QFileInfo(path).size() / 20);
+                disk = std::make_unique<test::FileSizeLimit>(QFileInfo(path).size() / 20);
             else
                 locked = std::make_unique<UnwritableFolder>(folder, path);
             compacted = DatabaseMaintenance(session, ui).compact();

@@ -43,7 +43,7 @@ class TestPrintout : public QObject {
 private slots:
     void initTestCase()
     {
-        AppPaths::setProgramDir(QStringLiteral(TQ_BIN_DIR));
+        AppPaths::setProgramDir(tq::test::binDir());
         m_dbPath = test::newSurveyDatabase(m_dir);
         m_db = db::Database::open(m_dbPath);
         addRecord(4321);

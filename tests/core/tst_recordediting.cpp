@@ -100,12 +100,10 @@ class TestRecordEditing : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(m_dir.filePath(QStringLiteral("r.mdb")));
-        m_session = std::make_unique<Session>();
-        m_session->openDatabase(test::newSurveyDatabase(m_dir, QStringLiteral("r.mdb")));
+        m_edit.reset(); // it holds the session and the settings
+        test::openNewSurvey(m_session, m_dir, QStringLiteral("r.mdb"));
         m_catalogue = db::FieldCatalogue::load(db());
-        QFile::remove(m_dir.filePath(QStringLiteral("r.ini")));
-        m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("r.ini")));
+        test::openNewSettings(m_settings, m_dir, QStringLiteral("r.ini"));
         m_ui = test::ScriptedInteraction();
         m_view = FakeView();
         m_errors = FakeErrors();
@@ -276,6 +274,7 @@ private slots:
         QCOMPARE(m_ui.messages.last(), QStringLiteral("数据已经被临时保存。"));
         QCOMPARE(count(), 2);
         QCOMPARE(column(5, "RecordState").toInt(), 0);
+        QCOMPARE(column(5, "stats").toString().size(), 32); // a temporary save stamps the processor too
         QVERIFY(m_edit->savedOnce() && !m_edit->appending());
         QCOMPARE(m_edit->CurrentCode(), 5);
         // a full save may still follow; closing no longer asks
@@ -332,6 +331,45 @@ private slots:
         QCOMPARE(m_view.loads, 1); // modifying stays on the record
     }
 
+    // A code that is taken is refused before anything is written.
+    void addingATakenCodeIsRefused()
+    {
+        insert(7);
+        open(true);
+        fillCover();
+        m_edit->setNumber(QStringLiteral("c901"), 7);
+        QVERIFY(!m_edit->save());
+        QVERIFY2(m_ui.messages.last().startsWith(QStringLiteral("在增加数据时，填写的本级工会编码为7，")),
+                 qPrintable(m_ui.messages.last()));
+        QCOMPARE(count(), 1);
+        QCOMPARE(column(7, "c902").toString(), QStringLiteral("单位"));
+    }
+
+    // Moving along the list: the position, and a change is asked about first;
+    // No drops it.
+    void navigationWalksTheList()
+    {
+        for (int c : {1, 2, 3})
+            insert(c);
+        open(false);
+        QCOMPARE(m_edit->positionText(), QStringLiteral("第1条/共3条"));
+        QVERIFY(m_edit->navigate(RecordEditing::Move::Next));
+        QCOMPARE(m_edit->CurrentCode(), 2);
+        QCOMPARE(m_edit->positionText(), QStringLiteral("第2条/共3条"));
+        QVERIFY(m_edit->navigate(RecordEditing::Move::Last));
+        QCOMPARE(m_edit->CurrentCode(), 3);
+        QVERIFY(m_ui.questions.isEmpty());
+
+        m_edit->setNumber(QStringLiteral("z002"), 2);
+        m_ui.answer(false);
+        QVERIFY(m_edit->navigate(RecordEditing::Move::First));
+        QCOMPARE(m_ui.questions.size(), 1);
+        QCOMPARE(m_edit->CurrentCode(), 1);
+        QCOMPARE(m_edit->positionText(), QStringLiteral("第1条/共3条"));
+        QCOMPARE(column(3, "z002").toInt(), 0);
+        QVERIFY(!m_edit->isDirty());
+    }
+
     void failedSaveKeepsTheChanges()
     {
         insert(5);
@@ -341,6 +379,7 @@ private slots:
         m_edit->setNumber(QStringLiteral("z002"), 3);
         QVERIFY(!m_edit->save());
         QCOMPARE(m_ui.messages.last(), QStringLiteral("保存过程中遇到错误：磁盘已满数据没有被保存。"));
+        QCOMPARE(column(5, "z002").toInt(), 0);
         QVERIFY(m_edit->isDirty());
         QCOMPARE(m_edit->CurrentCode(), 5);
         QVERIFY(!m_settings->contains(Settings::EnvKey, QStringLiteral("AppLastCity")));
@@ -386,7 +425,9 @@ private slots:
             m_edit->dropChanges();
         m_ui.answer(yes);
         QCOMPARE(m_edit->closeQuery(), closes);
-        QCOMPARE(m_ui.questions.size(), asked ? 1 : 0);
+        QCOMPARE(m_ui.questions,
+                 asked ? QStringList{QStringLiteral("提示信息|对数据改动后尚未保存，准备保存这些改动吗？")}
+                       : QStringList());
         QCOMPARE(column(5, "RecordState").toInt(), state < 0 ? 7 : state);
         if (state >= 0) {
             QCOMPARE(column(5, "z002").toLongLong(), women);

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "entry/RtfDocument.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ private slots:
     void htmlOfEmptyDocumentIsEmpty()
     {
         QVERIFY(RtfDocument::toHtml("{\\rtf1{\\fonttbl{\\f0 SimSun;}}\\par}").isEmpty());
-        QVERIFY(RtfDocument::readFileAsHtml(QDir(QStringLiteral(TQ_DATA_DIR)).filePath("notes/none.rtf")).isEmpty());
+        QVERIFY(RtfDocument::readFileAsHtml(QDir(tq::test::dataDir()).filePath("notes/none.rtf")).isEmpty());
         QTemporaryDir dir;
         QVERIFY(RtfDocument::readFileAsHtml(dir.path()).isEmpty()); // a folder is not a readable file
     }
@@ -131,7 +132,7 @@ private slots:
     {
         QFETCH(QString, title);
         const QString path =
-            QDir(QStringLiteral(TQ_DATA_DIR)).filePath(QStringLiteral("notes/%1.rtf").arg(QTest::currentDataTag()));
+            QDir(tq::test::dataDir()).filePath(QStringLiteral("notes/%1.rtf").arg(QTest::currentDataTag()));
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QByteArray rtf = file.readAll();

@@ -31,7 +31,7 @@ QStringList render(const SummaryTable &table)
 
 QString builtTemplate()
 {
-    return QStringLiteral(TQ_BIN_DIR "/2009基层以上汇总表.xltx");
+    return QDir(tq::test::binDir()).filePath(QStringLiteral("2009基层以上汇总表.xltx"));
 }
 
 } // namespace
@@ -40,17 +40,15 @@ class TestSummary : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_path;
     db::Database m_db;
 
     // Five levels whose ids do not follow their sequence, one of them unused;
     // records on every side of each sheet's filter; three groupings, one of
     // them without items and one overlapping the others.
-    void buildFixture()
+    db::Database buildFixture(const QString &name)
     {
-        m_path = test::newSurveyDatabase(m_dir, QStringLiteral("summary.mdb"));
-        m_db = db::Database::open(m_path);
-        m_db.execScript(QStringLiteral(
+        db::Database db = db::Database::open(test::newSurveyDatabase(m_dir, name));
+        db.execScript(QStringLiteral(
             "DELETE FROM CT_LevelCode;"
             "INSERT INTO CT_LevelCode (ID, Name, Sequence) VALUES (1,'省级',2),(2,'市级',3),(3,'县级',1),"
             "(0,'未分类',0),(7,'无记录',4);"
@@ -70,6 +68,7 @@ class TestSummary : public QObject {
             " (1,'空组',5000,6000,'>=','<'),"
             " (1,'O''Neil''s',0,100,'>','<'),"
             " (3,'全部',-100,1000,'>=','<');"));
+        return db;
     }
 
     SheetList ticked(std::initializer_list<int> sheets)
@@ -95,42 +94,20 @@ class TestSummary : public QObject {
     }
 
 private slots:
-    void initTestCase() { buildFixture(); }
+    void initTestCase() { m_db = buildFixture(QStringLiteral("summary.mdb")); }
 
-    void selectListsAndStatements()
+    void sheetColumnsAndInjectedSymbols()
     {
         const SummaryDefinitions &d = InitSummaryDefinitions();
         QCOMPARE(&d, &InitSummaryDefinitions());
-        QCOMPARE(d.SummarySelectList(3),
-                 QStringLiteral("sum(z009*(2-z009)) as sum_z009_1,sum(int(z009/2) + (2-z009)*(1-z009)/2) as "
-                                "sum_z009_2,sum(z010*(2-z010)) as sum_z010_1,sum(int(z010/2) + (2-z010)*(1-z010)/2) "
-                                "as sum_z010_2,sum(z011) as sum_z011,sum(z012) as sum_z012,sum(z013) as "
-                                "sum_z013,sum(z014) as sum_z014 from dt_data where c901>0"));
-        QVERIFY(d.SummarySelectList(2).startsWith(QStringLiteral("count(*),sum(z001) as sum_z001,")));
-        QVERIFY(d.SummarySelectList(23).startsWith(
-            QStringLiteral("sum(c001*(2-c001)) as sum_c001_1,sum(int(c001/2) + (2-c001)*(1-c001)/2) as sum_c001_2,"
-                           "sum(int((5-c002)/4)*c002) as sum_c002_1,sum((c002-1)*(3-c002)*(4-c002)*c002/4) as "
-                           "sum_c002_2,sum((c002-1)*(c002-2)*(4-c002)*c002/6) as sum_c002_3,sum(int(c002/4)) as "
-                           "sum_c002_4,")));
-        QVERIFY(d.SummarySelectList(4).endsWith(QStringLiteral(" from dt_data where c904>=0")));
-        for (int n : {9, 10, 16})
-            QVERIFY(d.SummarySelectList(n).endsWith(QStringLiteral(" from dt_data where c904>0")));
 
         // The value columns of every sheet, as the workbook's headings count them.
         const int columns[] = {9, 8, 13, 8, 11, 13, 11, 7, 10, 11, 9, 9, 10, 8, 7, 7, 8, 12, 11, 7, 8, 12, 12, 6};
         for (int n = 2; n <= 25; ++n)
             QCOMPARE(d.sheet(n).valueColumns(), columns[n - 2]);
 
-        QCOMPARE(d.levelStatement(3), QStringLiteral("select code.name,sum_table.*  from CT_LevelCode code left join "
-                                                     "(select c904,") +
-                                          d.SummarySelectList(3) +
-                                          QStringLiteral(" group by c904) sum_table on code.id = sum_table.c904 "
-                                                         "order by code.sequence desc"));
-        QCOMPARE(SummaryDefinitions::groupItemQuery(7),
-                 QStringLiteral("select * from view_group_item where groupid=7 order by LowBoundary desc"));
-        QCOMPARE(SummaryDefinitions::groupItemQuery(0),
-                 QStringLiteral("select * from view_group_item order by LowBoundary desc"));
-
+        // An item's title and bounds are bound, never pasted; its comparison
+        // symbols come from a fixed list.
         GroupItem item;
         item.title = QStringLiteral("一级");
         item.lowBoundary = 100000;
@@ -138,11 +115,13 @@ private slots:
         item.lowSymbol = QStringLiteral(">=");
         item.highSymbol = QStringLiteral("<");
         const BoundStatement st = d.itemStatement(5, item, 1);
-        QCOMPARE(st.sql, QStringLiteral(" select ? as ItemName,1 as sid,") + d.SummarySelectList(5) +
-                             QStringLiteral(" and c901>=? and c901<?"));
         QCOMPARE(st.params, (QVariantList{QStringLiteral("一级"), 100000, 200000}));
+        QVERIFY(!st.sql.contains(QStringLiteral("一级")));
 
         item.lowSymbol = QStringLiteral("0 or 1=1 --");
+        QVERIFY_THROWS_EXCEPTION(Error, d.itemStatement(5, item, 1));
+        item.lowSymbol = QStringLiteral(">=");
+        item.highSymbol = QStringLiteral("<; DROP TABLE dt_data");
         QVERIFY_THROWS_EXCEPTION(Error, d.itemStatement(5, item, 1));
     }
 
@@ -222,11 +201,17 @@ private slots:
         QFETCH(int, mode);
         QFETCH(qint64, group);
         QFETCH(bool, oddValue);
-        if (oddValue)
-            m_db.exec(QStringLiteral("INSERT INTO dt_data (c901, c904, z001, w001) VALUES (500, 1, 2.5, 'x')"));
+        // The odd value goes into a copy of its own: the other tests count on
+        // the shared fixture as it was built.
+        db::Database odd;
+        if (oddValue) {
+            odd = buildFixture(QStringLiteral("odd.mdb"));
+            odd.exec(QStringLiteral("INSERT INTO dt_data (c901, c904, z001, w001) VALUES (500, 1, 2.5, 'x')"));
+        }
+        db::Database &db = oddValue ? odd : m_db;
         test::ScriptedInteraction ui;
-        SummaryFigures f(m_db, ui);
-        const std::vector<GroupItem> items = readGroupItems(m_db, group);
+        SummaryFigures f(db, ui);
+        const std::vector<GroupItem> items = readGroupItems(db, group);
         std::vector<int> all;
         for (int n = 2; n <= 25; ++n)
             all.push_back(n);
@@ -234,8 +219,6 @@ private slots:
         QCOMPARE(f.usedStatements(), oddValue);
         for (int n : all)
             QCOMPARE(render(fast.at(n)), render(mode ? f.exactByItems(n, items) : f.exactByLevel(n)));
-        if (oddValue)
-            m_db.exec(QStringLiteral("DELETE FROM dt_data WHERE c901 = 500"));
     }
 
     void workbookByLevel()

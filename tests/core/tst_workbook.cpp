@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "automation/FormulaReferences.h"
 #include "automation/Workbook.h"
 #include "automation/ZipPackage.h"
@@ -21,7 +22,7 @@ std::string partOf(const QString &file, const QString &name)
 
 QString builtTemplate(const QString &name)
 {
-    return QDir(QStringLiteral(TQ_BIN_DIR)).filePath(name);
+    return QDir(tq::test::binDir()).filePath(name);
 }
 
 } // namespace

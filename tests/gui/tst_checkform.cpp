@@ -11,6 +11,24 @@
 
 using namespace tq;
 
+namespace {
+
+// The check window, with a hand that clicks 暂停 once `pauseAt` records are
+// done.
+class PausingCheckForm : public gui::TdlgCheckForm {
+public:
+    using TdlgCheckForm::TdlgCheckForm;
+    void advance() override
+    {
+        TdlgCheckForm::advance();
+        if (++steps == pauseAt)
+            pauseButton()->click();
+    }
+    int steps = 0, pauseAt = -1;
+};
+
+} // namespace
+
 class TestCheckForm : public QObject {
     Q_OBJECT
 
@@ -37,9 +55,7 @@ class TestCheckForm : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(m_dir.filePath(QStringLiteral("c.mdb")));
-        m_session = std::make_unique<Session>();
-        m_session->openDatabase(tq::test::newSurveyDatabase(m_dir, QStringLiteral("c.mdb")));
+        test::openNewSurvey(m_session, m_dir, QStringLiteral("c.mdb"));
         for (int c : {1, 2, 3, 50, 60})
             m_session->db().exec(QStringLiteral("INSERT INTO dt_data (c901, c902, c904, z001, z006, RecordState) "
                                                 "VALUES (?, '单位', 5, 10, 10, 0)"),
@@ -111,6 +127,46 @@ private slots:
         sel->tbCheckClick();
         QCOMPARE(states(), QStringLiteral("1:1 2:2 3:1 50:1 60:1"));
         QCOMPARE(m_ui.viewed.size(), 1);
+    }
+
+    // 暂停 holds a running check where it is; 继续 takes it to the end, 返回
+    // ends it and closes the window.
+    void pauseThenContinueOrReturn_data()
+    {
+        QTest::addColumn<bool>("giveUp");
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("continue") << false << "1:1 2:1 3:1 50:1 60:1"
+                                  << QStringList{QStringLiteral("恭喜你，所检查的数据没有逻辑错误")};
+        QTest::newRow("return") << true << "1:1 2:1 3:0 50:0 60:0" << QStringList{};
+    }
+    void pauseThenContinueOrReturn()
+    {
+        QFETCH(bool, giveUp);
+        QFETCH(QString, states);
+        QFETCH(QStringList, messages);
+        PausingCheckForm dlg(*m_session, m_ui, m_dir.path(), gui::TdlgCheckForm::Hooks{{}, [this] { ++m_refreshes; }});
+        dlg.pauseAt = 2;
+        dlg.allChoice()->setChecked(true);
+        dlg.show();
+        int pausedPumps = 0;
+        QString held;
+        m_ui.onEvents = [&] {
+            if (!dlg.paused() || ++pausedPumps < 3)
+                return;
+            held = this->states();
+            QVERIFY(!dlg.pauseButton()->isEnabled());
+            QVERIFY(dlg.resumeButton()->isEnabled());
+            (giveUp ? dlg.returnButton() : dlg.resumeButton())->click();
+        };
+        dlg.checkButton()->click();
+        QCOMPARE(pausedPumps, 3);
+        QCOMPARE(held, QStringLiteral("1:1 2:1 3:0 50:0 60:0"));
+        QCOMPARE(this->states(), states);
+        QCOMPARE(m_ui.messages, messages);
+        QCOMPARE(m_refreshes, 1);
+        QVERIFY(!dlg.isChecking());
+        QCOMPARE(dlg.isVisible(), !giveUp);
     }
 
     void pauseResumeAndReturn()

@@ -37,7 +37,8 @@ class TestExchangeForms : public QObject {
         s.openDatabase(database(label, codes));
         test::ScriptedInteraction ui;
         const QString target = m_dir.filePath(QStringLiteral("report%1.mdb").arg(++m_serial));
-        exchange::ReportExport(s, ui).write(target, label, QStringLiteral(TQ_BIN_DIR "/view.dll"));
+        exchange::ReportExport(s, ui).write(target, label,
+                                            QDir(tq::test::binDir()).filePath(QStringLiteral("view.dll")));
         return target;
     }
 

@@ -187,6 +187,10 @@ private slots:
         test::ScriptedInteraction ui;
         Preferences prefs;
         gui::TMainForm w(s, settings, ui, prefs);
+        // the list export reads its tables from beside the program
+        const QString tables = AppPaths::inProgramDir(QStringLiteral("exporttable.tq"));
+        QFile::remove(tables);
+        QVERIFY(QFile::copy(QDir(test::binDir()).filePath(QStringLiteral("exporttable.tq")), tables));
         QString opened;
         QTimer::singleShot(0, [&] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -196,8 +200,7 @@ private slots:
         });
         act(w, action)->trigger();
         QCOMPARE(opened, window);
-        for (const QString &m : ui.messages)
-            QVERIFY2(!m.contains(QStringLiteral("尚在开发中")), qPrintable(m));
+        QCOMPARE(ui.messages, QStringList());
     }
 
     // Where the commands are: the menu bar and its menus, the record list's
@@ -287,16 +290,26 @@ private slots:
         QCOMPARE(found, items);
     }
 
+    // The bar fills in about two seconds of its timer and then closes the
+    // splash; the timer is stepped here rather than waited for.
     void splashClosesItselfInAboutTwoSeconds()
     {
         gui::TdlgAboutForm splash(VersionInfo::current(), true);
-        QElapsedTimer t;
-        t.start();
         splash.show();
         QVERIFY(splash.progressBar()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 6000);
-        QVERIFY(t.elapsed() >= 1500);
+        auto *timer = splash.findChild<QTimer *>(QStringLiteral("splashTimer"));
+        QVERIFY(timer && timer->isActive());
+        int ticks = 0;
+        while (splash.isVisible() && ticks < 1000) {
+            QTimerEvent tick(timer->timerId());
+            QCoreApplication::sendEvent(timer, &tick);
+            ++ticks;
+        }
+        QVERIFY(!splash.isVisible());
+        QVERIFY(!timer->isActive());
         QCOMPARE(splash.progressBar()->value(), 100);
+        const int elapsed = ticks * timer->interval();
+        QVERIFY2(elapsed >= 1500 && elapsed <= 2500, qPrintable(QString::number(elapsed)));
     }
 };
 

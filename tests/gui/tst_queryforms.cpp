@@ -70,11 +70,8 @@ private slots:
 
     void init()
     {
-        m_session.reset();
-        QFile::remove(m_dir.filePath(QStringLiteral("f.mdb")));
         QFile::remove(AppPaths::inProgramDir(QStringLiteral("exporttable.tq")));
-        m_session = std::make_unique<Session>();
-        m_session->openDatabase(test::newSurveyDatabase(m_dir, QStringLiteral("f.mdb")));
+        test::openNewSurvey(m_session, m_dir, QStringLiteral("f.mdb"));
         for (int c : {1, 2, 3, 50, 80, 90})
             m_session->db().exec(
                 QStringLiteral("INSERT INTO dt_data (c901, c902, z001, RecordState) VALUES (?, '单位' || ?, ?, 1)"),

@@ -67,8 +67,7 @@ private slots:
         AppPaths::setProgramDir(m_dir.path());
         QFile::remove(AppPaths::defaultDatabasePath());
         tq::test::newSurveyDatabase(m_dir);
-        QFile::remove(m_dir.filePath(QStringLiteral("s.ini")));
-        m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("s.ini")));
+        test::openNewSettings(m_settings, m_dir);
         m_session = std::make_unique<Session>();
         m_session->openDatabase();
         m_ui = test::ScriptedInteraction();

@@ -170,7 +170,8 @@ private slots:
 
     void sumFormGroupings()
     {
-        gui::TdlgSumForm f(m_db, m_ui, listPath(), QStringLiteral(TQ_BIN_DIR "/2009基层以上汇总表.xltx"));
+        gui::TdlgSumForm f(m_db, m_ui, listPath(),
+                           QDir(tq::test::binDir()).filePath(QStringLiteral("2009基层以上汇总表.xltx")));
         // No list file yet: its error, then the built-in list.
         QCOMPARE(m_ui.messages.size(), 1);
         QVERIFY(m_ui.messages.first().contains(QStringLiteral("sumtable.tq")));
@@ -196,7 +197,8 @@ private slots:
     void sumFormListFile()
     {
         {
-            gui::TdlgSumForm f(m_db, m_ui, listPath(), QStringLiteral(TQ_BIN_DIR "/2009基层以上汇总表.xltx"));
+            gui::TdlgSumForm f(m_db, m_ui, listPath(),
+                               QDir(tq::test::binDir()).filePath(QStringLiteral("2009基层以上汇总表.xltx")));
             // Double-clicking a header ticks its group.
             QListWidgetItem *header = f.tableList()->item(14);
             QCOMPARE(header->text(), QStringLiteral("//表五 工会法律工作"));

@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "app/Session.h"
+#include "app/Settings.h"
 #include "db/DefaultDataBuilder.h"
 
 #include <QDir>
@@ -7,14 +9,26 @@
 
 namespace tq::test {
 
-QString builtDefaultDatabase()
+// The build's folders are compiled into this file alone: a test that spelled
+// them would be compiled anew in every checkout.
+QString binDir()
 {
-    return QDir(QStringLiteral(TQ_BIN_DIR)).filePath(QStringLiteral("2009NB_tq.mdb"));
+    return QStringLiteral(TQ_BIN_DIR);
+}
+
+QString toolsDir()
+{
+    return QStringLiteral(TQ_TOOLS_DIR);
 }
 
 QString dataDir()
 {
     return QStringLiteral(TQ_DATA_DIR);
+}
+
+QString builtDefaultDatabase()
+{
+    return QDir(binDir()).filePath(QStringLiteral("2009NB_tq.mdb"));
 }
 
 QString newSurveyDatabase(const QTemporaryDir &dir, const QString &name)
@@ -23,6 +37,21 @@ QString newSurveyDatabase(const QTemporaryDir &dir, const QString &name)
     QFile::remove(target);
     db::DefaultDataBuilder(dataDir()).build(target);
     return target;
+}
+
+void openNewSurvey(std::unique_ptr<Session> &session, const QTemporaryDir &dir, const QString &name)
+{
+    session.reset();
+    const QString path = newSurveyDatabase(dir, name);
+    session = std::make_unique<Session>();
+    session->openDatabase(path);
+}
+
+void openNewSettings(std::unique_ptr<Settings> &settings, const QTemporaryDir &dir, const QString &name)
+{
+    settings.reset();
+    QFile::remove(dir.filePath(name));
+    settings = std::make_unique<Settings>(dir.filePath(name));
 }
 
 } // namespace tq::test

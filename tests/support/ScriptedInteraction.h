@@ -4,7 +4,9 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <QTest>
 #include <QVariant>
+#include <functional>
 
 namespace tq::test {
 
@@ -35,8 +37,10 @@ public:
 };
 
 // Answers from a queue and records every message and question, so that each
-// text the program shows can be checked without a window. An exhausted queue
-// answers "no"/cancel.
+// text the program shows can be checked without a window. A question that
+// finds the queue empty fails the running test with its text (and is then
+// answered "no"/cancel): a test scripts every question it expects, also the
+// ones it declines.
 class ScriptedInteraction : public Interaction {
 public:
     // Queue of answers: bool for confirm, int for askQuestion, QString (or an
@@ -48,19 +52,19 @@ public:
     bool confirm(const QString &text, const QString &caption, bool) override
     {
         questions << caption + QStringLiteral("|") + text;
-        return next().toBool();
+        return next(questions.last()).toBool();
     }
     int askQuestion(const QString &text, int buttons) override
     {
         questions << text;
         buttonSets << buttons;
-        const QVariant a = next();
+        const QVariant a = next(text);
         return a.isValid() ? a.toInt() : AnswerCancel;
     }
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &initial) override
     {
         inputs << caption + QStringLiteral("|") + prompt + QStringLiteral("|") + initial;
-        const QVariant a = next();
+        const QVariant a = next(inputs.last());
         if (!a.isValid())
             return std::nullopt;
         return a.toString();
@@ -68,22 +72,27 @@ public:
     QString openFileName(const QString &title, const QString &filter, const QString &) override
     {
         dialogs << title + QStringLiteral("|") + filter;
-        return next().toString();
+        return next(dialogs.last()).toString();
     }
     QString saveFileName(const QString &title, const QString &filter, const QString &) override
     {
         dialogs << title + QStringLiteral("|") + filter;
-        return next().toString();
+        return next(dialogs.last()).toString();
     }
     // Answered by a QStringList (or an invalid QVariant for cancel).
     QStringList openFileNames(const QString &title, const QString &filter, const QString &) override
     {
         dialogs << title + QStringLiteral("|") + filter;
-        return next().toStringList();
+        return next(dialogs.last()).toStringList();
     }
     void openInViewer(const QString &path) override { viewed << path; }
     void showWorkbook(const QString &path) override { viewed << path; }
-    void processEvents() override { ++eventPumps; }
+    void processEvents() override
+    {
+        ++eventPumps;
+        if (onEvents)
+            onEvents();
+    }
     bool stopRequested() override { return stopAfter >= 0 && eventPumps >= stopAfter; }
     Progress &progress() override { return recordedProgress; }
     TwoLineProgress &twoLineProgress() override { return recordedTwoLine; }
@@ -91,13 +100,23 @@ public:
     QStringList messages, questions, inputs, dialogs, viewed;
     QList<int> buttonSets; // the buttons of each askQuestion
     QQueue<QVariant> answers;
+    QStringList unexpected; // questions that found no answer
     int eventPumps = 0;
     int stopAfter = -1;
+    // What the person at the screen does while the work lets events run.
+    std::function<void()> onEvents;
     RecordingProgress recordedProgress;
     RecordingTwoLineProgress recordedTwoLine;
 
 private:
-    QVariant next() { return answers.isEmpty() ? QVariant() : answers.dequeue(); }
+    QVariant next(const QString &question)
+    {
+        if (!answers.isEmpty())
+            return answers.dequeue();
+        unexpected << question;
+        QTest::qFail(qPrintable(QStringLiteral("a question the test did not expect: ") + question), __FILE__, __LINE__);
+        return QVariant();
+    }
 };
 
 } // namespace tq::test

@@ -23,7 +23,8 @@ class TestMkRules : public QObject {
         f.write("# no\tfails_when\texplain\trule\n1\tz002 > z001\tz002[<=]z001\tz002<=z001\n" + tail);
         f.close();
         QProcess p;
-        p.start(QStringLiteral(TQ_MKRULES), {QStringLiteral("--data"), dataPath(), QStringLiteral("--out"), outPath()});
+        p.start(QDir(tq::test::toolsDir()).filePath(QStringLiteral("tq_mkrules")),
+                {QStringLiteral("--data"), dataPath(), QStringLiteral("--out"), outPath()});
         if (!p.waitForFinished(30000))
             qFatal("the generator did not finish");
         errors = QString::fromUtf8(p.readAllStandardError());

@@ -87,6 +87,10 @@ TdlgAboutForm::TdlgAboutForm(const VersionInfo &version, bool asSplash, QWidget 
     layout->addWidget(m_bar);
 
     if (asSplash) {
+        // A child of the box, so that the bar can be stepped without waiting
+        // for the clock.
+        m_timer.setParent(this);
+        m_timer.setObjectName(QStringLiteral("splashTimer"));
         m_timer.setInterval(40);
         connect(&m_timer, &QTimer::timeout, this, &TdlgAboutForm::tick);
         m_timer.start();
