@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the program needs (Debian 12, as root), builds it, and then
-#   ./setup.sh run    starts the program on the default database beside it
-#   ./setup.sh test   checks that the sources are formatted, then runs every test
+#   ./setup.sh run      starts the program on the user's default database
+#   ./setup.sh test     checks that the sources are formatted, then runs every test
+#   ./setup.sh package  builds the Debian package build/tallowmere_*.deb and checks it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build ccache pkg-config clang-format
           qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev libzip-dev libpugixml-dev
-          qt6-translations-l10n fonts-noto-cjk xvfb xauth)
+          qt6-translations-l10n fonts-noto-cjk xvfb xauth
+          help2man librsvg2-bin desktop-file-utils appstream lintian)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,7 +43,18 @@ case "${1:-run}" in
     ;;
   test)
     check_format
-    cd build && ctest --output-on-failure -j"$(nproc)"
+    # The tests run in home folders of their own, never in the user's.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    cd build && HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_DATA_HOME=$scratch/.local/share \
+      XDG_CACHE_HOME=$scratch/.cache ctest --output-on-failure -j"$(nproc)"
+    ;;
+  package)
+    (cd build && cpack -G DEB)
+    deb=$(ls -t build/tallowmere_*.deb | head -n 1)
+    # The errors fail the package; the warnings are listed.
+    lintian --fail-on error --display-level '>=warning' "$deb"
+    echo "$deb"
     ;;
   format-check)
     check_format
@@ -49,7 +62,7 @@ case "${1:-run}" in
   build)
     ;;
   *)
-    echo "usage: $0 [run|test|build|format-check]" >&2
+    echo "usage: $0 [run|test|package|build|format-check]" >&2
     exit 2
     ;;
 esac

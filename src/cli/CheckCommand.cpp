@@ -93,7 +93,7 @@ int CheckCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
 {
     const RecordSelection chosen = selection(parser);
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     const QString folder = CommonOptions::reportFolder(parser);
     CliInteraction ui(ctx.out);
     logic::BatchCheck check(session, folder, ui);

@@ -58,7 +58,8 @@ void usage(QTextStream &s)
         const auto command = make();
         rows.emplace_back(command->name(), command->summary());
     }
-    rows.emplace_back(QStringLiteral("help [COMMAND]"), QStringLiteral("this text, or the options of COMMAND"));
+    rows.emplace_back(QStringLiteral("help [COMMAND | --all]"),
+                      QStringLiteral("this text, the options of COMMAND, or of every command"));
     rows.emplace_back(QStringLiteral("version"), QStringLiteral("print the version and build (also --version, -v)"));
     qsizetype width = 0;
     for (const auto &row : rows)
@@ -69,7 +70,8 @@ void usage(QTextStream &s)
          "commands:\n";
     for (const auto &[name, summary] : rows)
         s << "  " << name.leftJustified(width + 2) << summary << "\n";
-    s << "\n\"tallowmere help COMMAND\" lists the options of a command.\n";
+    s << "\n\"tallowmere help COMMAND\" lists the options of a command, \"tallowmere help --all\" those of "
+         "every command.\n";
 }
 
 const QCommandLineOption &helpOption()
@@ -174,6 +176,18 @@ int help(const QStringList &args, QTextStream &out, QTextStream &err)
         usage(out);
         return ExitOk;
     }
+    if (args == QStringList{QStringLiteral("--all")}) {
+        // The whole reference in one text: the manual page is made from it.
+        usage(out);
+        for (const CommandFactory make : Commands) {
+            const auto command = make();
+            QCommandLineParser parser;
+            declare(*command, parser);
+            out << "\n" << command->name() << ":\n";
+            commandHelp(*command, parser, out);
+        }
+        return ExitOk;
+    }
     if (args.size() > 1) {
         err << "tallowmere help: unexpected argument " << args.at(1) << "\n";
         usage(err);
@@ -193,7 +207,11 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
     if (args.isEmpty() || isHelp(args.first()))
         return help(args.mid(1), out, err);
     if (isVersion(args.first())) {
-        out << "tallowmere " << VersionInfo::current().displayText() << "\n";
+        out << "tallowmere " << VersionInfo::current().displayText() << "\n"
+            << "License " << VersionInfo::licence() << ": GNU GPL version 3 or later "
+            << "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+            << "This is free software: you are free to change and redistribute it.\n"
+            << "There is NO WARRANTY, to the extent permitted by law.\n";
         return ExitOk;
     }
     const auto command = findCommand(args.first());

@@ -65,8 +65,7 @@ private slots:
     void init()
     {
         AppPaths::setProgramDir(m_dir.path());
-        QFile::remove(AppPaths::defaultDatabasePath());
-        tq::test::newSurveyDatabase(m_dir);
+        tq::test::newDefaultDatabase();
         QFile::remove(m_dir.filePath(QStringLiteral("s.ini")));
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("s.ini")));
         m_session = std::make_unique<Session>();

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include "app/AppPaths.h"
 #include "db/DefaultDataBuilder.h"
 
 #include <QDir>
@@ -20,6 +21,14 @@ QString dataDir()
 QString newSurveyDatabase(const QTemporaryDir &dir, const QString &name)
 {
     const QString target = dir.filePath(name);
+    QFile::remove(target);
+    db::DefaultDataBuilder(dataDir()).build(target);
+    return target;
+}
+
+QString newDefaultDatabase()
+{
+    const QString target = AppPaths::defaultDatabasePath();
     QFile::remove(target);
     db::DefaultDataBuilder(dataDir()).build(target);
     return target;

@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/UpdateCheck.h"
+#include "app/UserFiles.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/CodeCheck.h"
@@ -41,11 +42,15 @@ DatabaseCommands::Outcome DatabaseCommands::openOther()
 DatabaseCommands::Outcome DatabaseCommands::openDefault()
 {
     try {
+        // A user who removed the working copy gets a new empty one.
+        const QString notice = UserFiles::prepareDefaultDatabase().notice();
+        if (!notice.isEmpty())
+            m_ui.message(notice);
         m_session.openDatabase();
     } catch (const MissingDatabaseError &e) {
         m_ui.message(e.text());
         return Outcome::EndProgram;
-    } catch (const db::DbError &e) {
+    } catch (const Error &e) {
         m_ui.message(e.text());
         return Outcome::Unchanged;
     }
@@ -94,12 +99,21 @@ bool startSession(Session &session, Settings &settings, Interaction &ui, Prefere
         return false;
     prefs = initialiseSettings(settings, AppPaths::programDir());
     try {
+        // The first start makes the user's working copy of the default
+        // database and says where it is.
+        const QString notice = UserFiles::prepareDefaultDatabase().notice();
+        if (!notice.isEmpty())
+            ui.message(notice);
         session.openDatabase();
     } catch (const MissingDatabaseError &e) {
         ui.message(e.text());
         return false;
     } catch (const db::DbError &) {
         ui.message(QStringLiteral("软件安装不正确，请与软件提供者联系！"));
+        return false;
+    } catch (const Error &e) {
+        // The user's folder cannot take the copy: the system says why.
+        ui.message(e.text());
         return false;
     }
     if (session.notWholeCodes() > 0)
