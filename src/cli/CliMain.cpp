@@ -51,7 +51,8 @@ bool isVersion(const QString &arg)
     return arg == QLatin1String("version") || arg == QLatin1String("--version") || arg == QLatin1String("-v");
 }
 
-void usage(QTextStream &s)
+// One line per command: its name and what it does.
+void commandList(QTextStream &s)
 {
     std::vector<std::pair<QString, QString>> rows;
     for (const CommandFactory make : Commands) {
@@ -64,12 +65,16 @@ void usage(QTextStream &s)
     qsizetype width = 0;
     for (const auto &row : rows)
         width = std::max(width, row.first.size());
+    for (const auto &[name, summary] : rows)
+        s << "  " << name.leftJustified(width + 2) << summary << "\n";
+}
 
+void usage(QTextStream &s)
+{
     s << "usage: tallowmere [COMMAND [OPTIONS]]\n"
          "Without a command the desktop program starts on the default database.\n\n"
          "commands:\n";
-    for (const auto &[name, summary] : rows)
-        s << "  " << name.leftJustified(width + 2) << summary << "\n";
+    commandList(s);
     s << "\n\"tallowmere help COMMAND\" lists the options of a command, \"tallowmere help --all\" those of "
          "every command.\n";
 }
@@ -169,6 +174,37 @@ int unknownCommand(const QString &name, QTextStream &err)
     return ExitError;
 }
 
+// Every command with its options in one text, laid out the way help2man reads
+// it into the manual page: the usage lines become its synopsis, and each
+// command's help, indented under its name, a section of its own.
+void reference(QTextStream &s)
+{
+    s << "Usage: tallowmere [COMMAND [OPTIONS]]\n";
+    for (const CommandFactory make : Commands) {
+        const auto command = make();
+        s << "  or:  tallowmere " << command->name() << ' ' << command->synopsis() << "\n";
+    }
+    s << "Without a command the desktop program starts on the user's default database.\n\n"
+         "Commands:\n";
+    commandList(s);
+    for (const CommandFactory make : Commands) {
+        const auto command = make();
+        QCommandLineParser parser;
+        declare(*command, parser);
+        QString text;
+        QTextStream help(&text);
+        commandHelp(*command, parser, help);
+        help.flush();
+        s << "\n" << command->name() << ":\n";
+        // The usage line is in the synopsis already; the summary is a
+        // paragraph of its own.
+        QStringList lines = text.split(u'\n').mid(1);
+        lines.insert(1, QString());
+        for (const QString &line : lines)
+            s << (line.isEmpty() ? QString() : QStringLiteral("  ") + line) << "\n";
+    }
+}
+
 // tallowmere help [COMMAND]
 int help(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -177,15 +213,7 @@ int help(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitOk;
     }
     if (args == QStringList{QStringLiteral("--all")}) {
-        // The whole reference in one text: the manual page is made from it.
-        usage(out);
-        for (const CommandFactory make : Commands) {
-            const auto command = make();
-            QCommandLineParser parser;
-            declare(*command, parser);
-            out << "\n" << command->name() << ":\n";
-            commandHelp(*command, parser, out);
-        }
+        reference(out);
         return ExitOk;
     }
     if (args.size() > 1) {
@@ -208,6 +236,7 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return help(args.mid(1), out, err);
     if (isVersion(args.first())) {
         out << "tallowmere " << VersionInfo::current().displayText() << "\n"
+            << "Copyright (C) 2009-2026 Corvenlo\n"
             << "License " << VersionInfo::licence() << ": GNU GPL version 3 or later "
             << "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
             << "This is free software: you are free to change and redistribute it.\n"

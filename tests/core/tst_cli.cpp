@@ -45,7 +45,9 @@ private slots:
     {
         QString out, err;
         QCOMPARE(run({"--version"}, out, err), 0);
-        QVERIFY(out.startsWith(QStringLiteral("tallowmere 1.3.3 (Build 632)\nLicense GPL-3.0-or-later: ")));
+        QVERIFY2(out.startsWith(QStringLiteral("tallowmere 1.3.3 (Build 632)\n")) &&
+                     out.contains(QStringLiteral("\nLicense GPL-3.0-or-later: ")),
+                 qPrintable(out));
 
         QTemporaryDir dir;
         const QString db = tq::test::newSurveyDatabase(dir);
@@ -110,8 +112,12 @@ private slots:
         QTest::newRow("-h print") << QStringList{"-h", "print"} << QStringList{"--out <file>", "CODE"};
         // the manual page is made from this one text
         QTest::newRow("help --all") << QStringList{"help", "--all"}
-                                    << everyCommand + QStringList{"usage: tallowmere info", "usage: tallowmere import",
-                                                                  "usage: tallowmere list", "--tables", "--range"};
+                                    << everyCommand + QStringList{"Usage: tallowmere [COMMAND [OPTIONS]]",
+                                                                  "or:  tallowmere info [--db FILE]",
+                                                                  "\nimport:\n",
+                                                                  "\nlist:\n",
+                                                                  "  --tables <list>",
+                                                                  "--range"};
         QTest::newRow("info -h") << QStringList{"info", "-h"} << QStringList{"usage: tallowmere info [--db FILE]"};
     }
     void helpTexts()
