@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the program needs (Debian 12, as root), builds it, and then
-#   ./setup.sh run       starts the program on the default database beside it
+#   ./setup.sh run       starts the program on the user's default database
 #   ./setup.sh test      checks that the sources are formatted, then runs every test
 #   ./setup.sh sanitize  builds in build-san with the address and undefined-behaviour
 #                        sanitizers and runs every test there
+#   ./setup.sh package   builds the Debian package build/tallowmere_*.deb and checks it with lintian
 # With CI set in the environment, a compiler warning fails the build.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,7 +21,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config clang-format
           libsqlite3-dev libzip-dev libpugixml-dev libreadstat-dev
           qt6-translations-l10n fonts-noto-cjk xvfb xauth
           # the tests read the SPSS and Stata files back with readers of their own
-          readstat pspp)
+          readstat pspp
+          # the package: its man page, icons and the checks of its files
+          help2man librsvg2-bin desktop-file-utils appstream lintian)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -54,6 +57,16 @@ configure_and_build() {
   cmake --build "$dir"
 }
 
+# run_tests DIR: every test of that build, in home folders of their own, never
+# in the user's.
+run_tests() {
+  local scratch
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  (cd "$1" && HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_DATA_HOME=$scratch/.local/share \
+    XDG_CACHE_HOME=$scratch/.cache ctest --output-on-failure -j"$(nproc)")
+}
+
 command=${1:-run}
 if [[ "$command" != sanitize ]]; then
   configure_and_build build
@@ -69,7 +82,14 @@ case "$command" in
     ;;
   test)
     check_format
-    cd build && ctest --output-on-failure -j"$(nproc)"
+    run_tests build
+    ;;
+  package)
+    (cd build && cpack -G DEB)
+    deb=$(ls -t build/tallowmere_*.deb | head -n 1)
+    # The errors fail the package; the warnings are listed.
+    lintian --fail-on error --display-level '>=warning' "$deb"
+    echo "$deb"
     ;;
   sanitize)
     # Qt and fontconfig are not instrumented: what they keep until exit is not
@@ -77,7 +97,7 @@ case "$command" in
     export ASAN_OPTIONS=detect_leaks=0
     export UBSAN_OPTIONS=print_stacktrace=1
     configure_and_build build-san -DTQ_ASAN=ON -DTQ_UBSAN=ON
-    cd build-san && ctest --output-on-failure -j"$(nproc)"
+    run_tests build-san
     ;;
   format-check)
     check_format
@@ -85,7 +105,7 @@ case "$command" in
   build)
     ;;
   *)
-    echo "usage: $0 [run|test|sanitize|build|format-check]" >&2
+    echo "usage: $0 [run|test|sanitize|package|build|format-check]" >&2
     exit 2
     ;;
 esac

@@ -120,13 +120,13 @@ void settle()
 int benchList(int n)
 {
     QTemporaryDir dir;
-    makeDatabase(dir, n);
+    const QString path = makeDatabase(dir, n);
     AppPaths::setProgramDir(dir.path());
     Settings settings(dir.filePath(QStringLiteral("bench.ini")));
     QuietInteraction ui(out);
     Preferences prefs;
     Session session;
-    session.openDatabase();
+    session.openDatabase(path);
     const long before = rssKb("VmRSS:");
 
     QElapsedTimer t;
@@ -186,7 +186,7 @@ int benchList(int n)
 int benchStartup()
 {
     QTemporaryDir dir;
-    makeDatabase(dir, 0);
+    const QString path = makeDatabase(dir, 0);
     AppPaths::setProgramDir(dir.path());
     QElapsedTimer t;
     t.start();
@@ -194,7 +194,7 @@ int benchStartup()
     QuietInteraction ui(out);
     Preferences prefs;
     Session session;
-    session.openDatabase();
+    session.openDatabase(path);
     gui::TMainForm w(session, settings, ui, prefs);
     w.show();
     settle();

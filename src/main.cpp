@@ -7,6 +7,10 @@
 
 int main(int argc, char **argv)
 {
+    // The user's folders are named after these (~/.local/share/Corvenlo/Tallowmere),
+    // for the window program and the headless commands alike.
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvenlo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -41,7 +41,7 @@ int BackupCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     if (target.isEmpty())
         throw ArgumentError(QStringLiteral("--out needs a file name"));
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     CliInteraction ui(ctx.out);
     exchange::DatabaseMaintenance(session, ui).backupTo(target);
     ctx.out << "备份成功\n" << QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) << "\n";

@@ -110,7 +110,7 @@ int CheckCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         overviewPath = QFileInfo(overviewPath).absoluteFilePath();
     }
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     const QString folder = CommonOptions::reportFolder(parser);
     CliInteraction ui(ctx.out);
     logic::BatchCheck check(session, folder, ui);

@@ -51,25 +51,32 @@ bool isVersion(const QString &arg)
     return arg == QLatin1String("version") || arg == QLatin1String("--version") || arg == QLatin1String("-v");
 }
 
-void usage(QTextStream &s)
+// One line per command: its name and what it does.
+void commandList(QTextStream &s)
 {
     std::vector<std::pair<QString, QString>> rows;
     for (const CommandFactory make : Commands) {
         const auto command = make();
         rows.emplace_back(command->name(), command->summary());
     }
-    rows.emplace_back(QStringLiteral("help [COMMAND]"), QStringLiteral("this text, or the options of COMMAND"));
+    rows.emplace_back(QStringLiteral("help [COMMAND | --all]"),
+                      QStringLiteral("this text, the options of COMMAND, or of every command"));
     rows.emplace_back(QStringLiteral("version"), QStringLiteral("print the version and build (also --version, -v)"));
     qsizetype width = 0;
     for (const auto &row : rows)
         width = std::max(width, row.first.size());
+    for (const auto &[name, summary] : rows)
+        s << "  " << name.leftJustified(width + 2) << summary << "\n";
+}
 
+void usage(QTextStream &s)
+{
     s << "usage: tallowmere [COMMAND [OPTIONS]]\n"
          "Without a command the desktop program starts on the default database.\n\n"
          "commands:\n";
-    for (const auto &[name, summary] : rows)
-        s << "  " << name.leftJustified(width + 2) << summary << "\n";
-    s << "\n\"tallowmere help COMMAND\" lists the options of a command.\n";
+    commandList(s);
+    s << "\n\"tallowmere help COMMAND\" lists the options of a command, \"tallowmere help --all\" those of "
+         "every command.\n";
 }
 
 const QCommandLineOption &helpOption()
@@ -167,11 +174,46 @@ int unknownCommand(const QString &name, QTextStream &err)
     return ExitError;
 }
 
+// Every command with its options in one text, laid out the way help2man reads
+// it into the manual page: the usage lines become its synopsis, and each
+// command's help, indented under its name, a section of its own.
+void reference(QTextStream &s)
+{
+    s << "Usage: tallowmere [COMMAND [OPTIONS]]\n";
+    for (const CommandFactory make : Commands) {
+        const auto command = make();
+        s << "  or:  tallowmere " << command->name() << ' ' << command->synopsis() << "\n";
+    }
+    s << "Without a command the desktop program starts on the user's default database.\n\n"
+         "Commands:\n";
+    commandList(s);
+    for (const CommandFactory make : Commands) {
+        const auto command = make();
+        QCommandLineParser parser;
+        declare(*command, parser);
+        QString text;
+        QTextStream help(&text);
+        commandHelp(*command, parser, help);
+        help.flush();
+        s << "\n" << command->name() << ":\n";
+        // The usage line is in the synopsis already; the summary is a
+        // paragraph of its own.
+        QStringList lines = text.split(u'\n').mid(1);
+        lines.insert(1, QString());
+        for (const QString &line : lines)
+            s << (line.isEmpty() ? QString() : QStringLiteral("  ") + line) << "\n";
+    }
+}
+
 // tallowmere help [COMMAND]
 int help(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.isEmpty()) {
         usage(out);
+        return ExitOk;
+    }
+    if (args == QStringList{QStringLiteral("--all")}) {
+        reference(out);
         return ExitOk;
     }
     if (args.size() > 1) {
@@ -193,7 +235,12 @@ int dispatch(const QStringList &args, QTextStream &out, QTextStream &err)
     if (args.isEmpty() || isHelp(args.first()))
         return help(args.mid(1), out, err);
     if (isVersion(args.first())) {
-        out << "tallowmere " << VersionInfo::current().displayText() << "\n";
+        out << "tallowmere " << VersionInfo::current().displayText() << "\n"
+            << "Copyright (C) 2009-2026 Corvenlo\n"
+            << "License " << VersionInfo::licence() << ": GNU GPL version 3 or later "
+            << "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+            << "This is free software: you are free to change and redistribute it.\n"
+            << "There is NO WARRANTY, to the extent permitted by law.\n";
         return ExitOk;
     }
     const auto command = findCommand(args.first());

@@ -4,9 +4,11 @@
 #include "app/AppPaths.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/UserFiles.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTextStream>
 
 namespace tq::cli {
 
@@ -17,16 +19,21 @@ const QString ReportFolderOption = QStringLiteral("report-folder");
 
 void CommonOptions::addDatabase(QCommandLineParser &parser)
 {
-    parser.addOption({DbOption,
-                      QStringLiteral("The survey database; without it, the default database beside the program."),
+    parser.addOption({DbOption, QStringLiteral("The survey database; without it, the user's working default database."),
                       QStringLiteral("file")});
 }
 
-void CommonOptions::openDatabase(const QCommandLineParser &parser, Session &session)
+void CommonOptions::openDatabase(const QCommandLineParser &parser, Session &session, CommandContext &ctx)
 {
     const QString path = parser.value(DbOption);
     if (parser.isSet(DbOption) && path.isEmpty())
         throw ArgumentError(QStringLiteral("--db needs a file name"));
+    if (path.isEmpty()) {
+        // Told on the error stream: what a command prints on its own stays as it is.
+        const QString notice = UserFiles::prepareDefaultDatabase().notice();
+        if (!notice.isEmpty())
+            ctx.err << notice << "\n";
+    }
     session.openDatabase(path);
 }
 

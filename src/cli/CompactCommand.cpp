@@ -33,7 +33,7 @@ int CompactCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     if (!parser.positionalArguments().isEmpty())
         throw ArgumentError(QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     const QString path = session.path();
     const qint64 before = QFileInfo(path).size();
     CliInteraction ui(ctx.out);

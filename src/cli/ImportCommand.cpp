@@ -49,7 +49,7 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
                         QStringLiteral("】的文件并不存在，请选择其它文件。"));
     }
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     const QString folder = CommonOptions::reportFolder(parser);
     CliInteraction ui(ctx.out);
     exchange::WholeFileImport import(session, folder, ui);

@@ -23,7 +23,7 @@ int InfoCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     if (!parser.positionalArguments().isEmpty())
         throw ArgumentError(QStringLiteral("unknown argument ") + parser.positionalArguments().first());
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     const qint64 n = session.db().scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toLongLong();
     ctx.out << "database: " << session.path() << "\n"
             << "label: " << session.label() << "\n"

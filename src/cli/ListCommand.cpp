@@ -147,7 +147,7 @@ int ListCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         throw ArgumentError(QStringLiteral("unexpected argument ") + rest.at(next));
 
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     db::Database &db = session.db();
     const db::FieldCatalogue catalogue = db::FieldCatalogue::load(db);
     const QStringList dataColumns = db.columnNames(QStringLiteral("dt_data"));

@@ -47,7 +47,7 @@ int PrintCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         throw Error(QStringLiteral("单位编码“") + code + QStringLiteral("”无效"));
 
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     if (session.db().scalar(QStringLiteral("select count(*) from dt_data where c901=?"), {c901}).toLongLong() == 0)
         throw Error(QStringLiteral("数据库中没有单位编码为 %1 的记录").arg(c901));
     // Messages of the print-out (a template that cannot be opened) are errors here.

@@ -57,7 +57,7 @@ int ReportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         throw Error(QStringLiteral("必须修改默认的名称！"));
 
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     CliInteraction ui(ctx.out);
     exchange::ReportExport report(session, ui);
     if (report.uncheckedRecords() > 0) {

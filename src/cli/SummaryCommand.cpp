@@ -83,7 +83,7 @@ int SummaryCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     }
 
     Session session;
-    CommonOptions::openDatabase(parser, session);
+    CommonOptions::openDatabase(parser, session, ctx);
     if (group != 0 &&
         session.db().scalar(QStringLiteral("select count(*) from ct_group where id=?"), {group}).toLongLong() == 0)
         throw Error(QStringLiteral("数据库中没有编号为 %1 的自定义分组").arg(group));

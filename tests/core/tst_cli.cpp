@@ -45,7 +45,9 @@ private slots:
     {
         QString out, err;
         QCOMPARE(run({"--version"}, out, err), 0);
-        QCOMPARE(out, QStringLiteral("tallowmere 1.3.3 (Build 632)\n"));
+        QVERIFY2(out.startsWith(QStringLiteral("tallowmere 1.3.3 (Build 632)\n")) &&
+                     out.contains(QStringLiteral("\nLicense GPL-3.0-or-later: ")),
+                 qPrintable(out));
 
         QTemporaryDir dir;
         const QString db = tq::test::newSurveyDatabase(dir);
@@ -99,8 +101,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("shows");
-        const QStringList everyCommand{"info",    "check", "print",          "summary", "backup",
-                                       "compact", "list",  "help [COMMAND]", "version"};
+        const QStringList everyCommand{
+            "info", "check", "print", "summary", "backup", "compact", "list", "help [COMMAND | --all]", "version"};
         QTest::newRow("help") << QStringList{"help"} << everyCommand;
         QTest::newRow("--help") << QStringList{"--help"} << everyCommand;
         QTest::newRow("no arguments") << QStringList() << everyCommand;
@@ -108,6 +110,14 @@ private slots:
                                     << QStringList{"usage: tallowmere check", "--db <file>", "--report-folder <dir>"};
         QTest::newRow("check --help") << QStringList{"check", "--help"} << QStringList{"--report-folder", "--codes"};
         QTest::newRow("-h print") << QStringList{"-h", "print"} << QStringList{"--out <file>", "CODE"};
+        // the manual page is made from this one text
+        QTest::newRow("help --all") << QStringList{"help", "--all"}
+                                    << everyCommand + QStringList{"Usage: tallowmere [COMMAND [OPTIONS]]",
+                                                                  "or:  tallowmere info [--db FILE]",
+                                                                  "\nimport:\n",
+                                                                  "\nlist:\n",
+                                                                  "  --tables <list>",
+                                                                  "--range"};
         QTest::newRow("info -h") << QStringList{"info", "-h"} << QStringList{"usage: tallowmere info [--db FILE]"};
     }
     void helpTexts()
@@ -154,7 +164,7 @@ private slots:
 
     // An empty name must not fall back to the default database or folder: a
     // script with an unset variable would otherwise check, and mark, the
-    // records of the database beside the program.
+    // records of the user's working database.
     void emptyNamesAreRefused_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -180,7 +190,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, errText);
         QTemporaryDir program;
-        const QString defaultDb = tq::test::newSurveyDatabase(program);
+        const QString defaultDb = tq::test::newDefaultDatabase();
         {
             tq::db::Database d = tq::db::Database::open(defaultDb);
             d.exec(QStringLiteral("INSERT INTO dt_data (c901, c902, c904) VALUES (1, '甲', 5)")); // fails a rule
@@ -194,11 +204,8 @@ private slots:
         args.replaceInStrings(QStringLiteral("REPORTS"), reports)
             .replaceInStrings(QStringLiteral("DEFAULT"), defaultDb);
 
-        tq::AppPaths::setProgramDir(program.path());
         QString out, err;
-        const int rc = run(args, out, err);
-        tq::AppPaths::setProgramDir(QString());
-        QCOMPARE(rc, 2);
+        QCOMPARE(run(args, out, err), 2);
         QVERIFY2(err.contains(errText), qPrintable(err));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == before);

@@ -4,7 +4,9 @@
 #include "app/DatabaseCommands.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/UserFiles.h"
 #include "app/VersionInfo.h"
+#include "common/AtomicFile.h"
 #include "db/CodeCheck.h"
 
 #include <QSignalSpy>
@@ -64,8 +66,18 @@ static const StoredSetting kStoredSettings[] = {
 class TestSession : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_program; // stands for the program's folder
+    QTemporaryDir m_program; // stands for the folder of the program's own files
     QTemporaryDir m_other;
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static qint64 recordsIn(const QString &path)
+    {
+        return db::Database::open(path).scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toLongLong();
+    }
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
@@ -80,8 +92,76 @@ private slots:
     void init()
     {
         AppPaths::setProgramDir(m_program.path());
+        tq::test::newSurveyDatabase(m_program); // the shipped one
+        tq::test::newDefaultDatabase();         // the user's working copy
+    }
+
+    // The user's working copy is made from the shipped database once; the
+    // build tree's database with records is taken over, and nothing that is
+    // there is ever replaced.
+    void usersCopyOfTheDefaultDatabase_data()
+    {
+        QTest::addColumn<int>("shippedRecords");
+        QTest::addColumn<int>("usersRecords"); // -1: the user has no copy yet
+        QTest::addColumn<bool>("besideExecutable");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("records"); // in the user's copy afterwards
+        QTest::newRow("first start") << 0 << -1 << false << int(UserFiles::DefaultDatabase::Created) << 0;
+        QTest::newRow("first start in the build tree")
+            << 0 << -1 << true << int(UserFiles::DefaultDatabase::Created) << 0;
+        QTest::newRow("build tree's records taken over")
+            << 3 << -1 << true << int(UserFiles::DefaultDatabase::TakenOver) << 3;
+        QTest::newRow("user's copy kept") << 3 << 1 << true << int(UserFiles::DefaultDatabase::Present) << 1;
+    }
+    void usersCopyOfTheDefaultDatabase()
+    {
+        QFETCH(int, shippedRecords);
+        QFETCH(int, usersRecords);
+        QFETCH(bool, besideExecutable);
+        QFETCH(int, outcome);
+        QFETCH(int, records);
+        QTemporaryDir user;
+        const QString shipped = AppPaths::shippedDatabasePath();
+        for (int c = 1; c <= shippedRecords; ++c)
+            db::Database::open(shipped).exec(QStringLiteral("INSERT INTO dt_data (c901) VALUES (?)"), {c});
+        const QString target = user.filePath(QStringLiteral("Corvenlo/Tallowmere/2009NB_tq.mdb"));
+        if (usersRecords >= 0) {
+            QDir().mkpath(QFileInfo(target).path());
+            QVERIFY(QFile::copy(tq::test::newSurveyDatabase(m_other, QStringLiteral("u.mdb")), target));
+            for (int c = 1; c <= usersRecords; ++c)
+                db::Database::open(target).exec(QStringLiteral("INSERT INTO dt_data (c901) VALUES (?)"), {100 + c});
+        }
+        const QByteArray shippedBefore = bytesOf(shipped);
+
+        const auto made = UserFiles::prepareDefaultDatabase(shipped, target, besideExecutable);
+        QCOMPARE(int(made.outcome), outcome);
+        QCOMPARE(recordsIn(target), records);
+        QVERIFY(bytesOf(shipped) == shippedBefore);
+        const QString notice = made.notice();
+        QCOMPARE(notice.isEmpty(), outcome == UserFiles::DefaultDatabase::Present);
+        if (!notice.isEmpty())
+            QVERIFY2(notice.contains(target), qPrintable(notice));
+        if (outcome == UserFiles::DefaultDatabase::TakenOver)
+            QVERIFY2(notice.contains(shipped) && notice.contains(QStringLiteral("3 条记录")), qPrintable(notice));
+
+        // the next start finds the same copy with what was put in it
+        db::Database::open(target).exec(QStringLiteral("INSERT INTO dt_data (c901) VALUES (999)"));
+        QCOMPARE(int(UserFiles::prepareDefaultDatabase(shipped, target, besideExecutable).outcome),
+                 int(UserFiles::DefaultDatabase::Present));
+        QCOMPARE(recordsIn(target), records + 1);
+    }
+
+    void firstStartSaysWhereTheRecordsAre()
+    {
         QFile::remove(AppPaths::defaultDatabasePath());
-        tq::test::newSurveyDatabase(m_program);
+        Session s;
+        Settings settings(m_other.filePath(QStringLiteral("start.ini")));
+        test::ScriptedInteraction ui;
+        Preferences prefs;
+        QVERIFY(startSession(s, settings, ui, prefs));
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages.first().contains(AppPaths::defaultDatabasePath()), qPrintable(ui.messages.first()));
+        QCOMPARE(s.path(), QFileInfo(AppPaths::defaultDatabasePath()).absoluteFilePath());
     }
 
     void startUpOpensTheDefaultDatabase()
@@ -99,28 +179,52 @@ private slots:
 
     void startUpEndsWithoutAUsableDefault_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: no file at all
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("missing") << QByteArray() << QStringLiteral("没有找到系统数据文件，请重新安装。");
-        QTest::newRow("damaged") << QByteArray(8192, '\x5a') << QStringLiteral("软件安装不正确，请与软件提供者联系！");
+        QTest::addColumn<QString>("damaged");  // "user", "shipped", "folder": the user's folder is a file
+        QTest::addColumn<bool>("shipped");     // a shipped database is there
+        QTest::addColumn<QString>("expected"); // empty: the system's text naming the user's copy
+        QTest::newRow("nothing shipped") << "" << false << QStringLiteral("没有找到系统数据文件，请重新安装。");
+        QTest::newRow("user's copy damaged")
+            << "user" << true << QStringLiteral("软件安装不正确，请与软件提供者联系！");
+        QTest::newRow("shipped file damaged")
+            << "shipped" << true << QStringLiteral("软件安装不正确，请与软件提供者联系！");
+        QTest::newRow("user's folder unusable") << "folder" << true << QString();
     }
     void startUpEndsWithoutAUsableDefault()
     {
-        QFETCH(QByteArray, content);
+        QFETCH(QString, damaged);
+        QFETCH(bool, shipped);
         QFETCH(QString, expected);
+        const QByteArray junk(8192, '\x5a');
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         QFile::remove(AppPaths::defaultDatabasePath());
-        if (!content.isEmpty()) {
-            QFile f(AppPaths::defaultDatabasePath());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+        if (!shipped || damaged == QLatin1String("shipped"))
+            QFile::remove(AppPaths::shippedDatabasePath());
+        if (damaged == QLatin1String("shipped"))
+            AtomicFile::writeFile(AppPaths::shippedDatabasePath(), junk);
+        if (damaged == QLatin1String("user"))
+            AtomicFile::writeFile(AppPaths::defaultDatabasePath(), junk);
+        const QString blocker = m_other.filePath(QStringLiteral("not-a-folder"));
+        if (damaged == QLatin1String("folder")) {
+            AtomicFile::writeFile(blocker, "x");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
         }
+        const QString usersCopy = AppPaths::defaultDatabasePath();
         Session s;
         Settings settings(m_other.filePath(QStringLiteral("start.ini")));
         test::ScriptedInteraction ui;
         Preferences prefs;
-        QVERIFY(!startSession(s, settings, ui, prefs));
-        QCOMPARE(ui.messages, QStringList{expected});
+        const bool started = startSession(s, settings, ui, prefs);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QVERIFY(!started);
+        QCOMPARE(ui.messages.size(), 1);
+        if (expected.isEmpty())
+            QVERIFY2(ui.messages.first().contains(usersCopy), qPrintable(ui.messages.first()));
+        else
+            QCOMPARE(ui.messages.first(), expected);
         QVERIFY(!s.isOpen());
+        // a damaged shipped file never becomes the user's
+        if (damaged != QLatin1String("user"))
+            QVERIFY(!QFile::exists(usersCopy));
     }
 
     void openOtherKeepsTheOpenDatabaseOnABadChoice_data()
@@ -193,7 +297,15 @@ private slots:
         QCOMPARE(ui.messages.last(), QStringLiteral("已经打开软件默认数据库--默认数据库"));
         QCOMPARE(opened.count(), 3);
 
+        // a user who removed the working copy gets a new one, and is told
         QFile::remove(AppPaths::defaultDatabasePath());
+        ui.messages.clear();
+        QCOMPARE(DatabaseCommands(s, ui).openDefault(), DatabaseCommands::Outcome::Opened);
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY(ui.messages.first().contains(AppPaths::defaultDatabasePath()));
+
+        QFile::remove(AppPaths::defaultDatabasePath());
+        QFile::remove(AppPaths::shippedDatabasePath());
         QCOMPARE(DatabaseCommands(s, ui).openDefault(), DatabaseCommands::Outcome::EndProgram);
         QCOMPARE(ui.messages.last(), QStringLiteral("没有找到系统数据文件，请重新安装。"));
     }

@@ -68,15 +68,19 @@ const QString kUpdateMessage =
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_program;
+    QTemporaryDir m_program; // the program's own files: the installed mark
+    QTemporaryDir m_cache;   // the user's cache folder: the download
     QString programFile(const QString &name) const { return m_program.filePath(name); }
+    QString cacheFile(const QString &name) const { return m_cache.filePath(name); }
 
 private slots:
     void init()
     {
         AppPaths::setProgramDir(m_program.path());
-        QDir(m_program.path()).removeRecursively();
-        QDir().mkpath(m_program.path());
+        for (const QTemporaryDir *d : {&m_program, &m_cache}) {
+            QDir(d->path()).removeRecursively();
+            QDir().mkpath(d->path());
+        }
     }
 
     void readMark_data()
@@ -185,14 +189,15 @@ private slots:
         test::ScriptedInteraction ui;
         QElapsedTimer clock;
         clock.start();
-        const auto result = UpdateCheck(m_program.path(), url, ui, 400).run();
+        const auto result = UpdateCheck(m_program.path(), m_cache.path(), url, ui, 400).run();
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(int(result), outcome);
         if (result == UpdateCheck::Outcome::Outdated)
             QCOMPARE(ui.messages, QStringList{kUpdateMessage.arg(port)});
         else
             QCOMPARE(ui.messages, QStringList());
-        QCOMPARE(QFile::exists(programFile(QStringLiteral("version.ini"))), versionIniLeft);
+        QCOMPARE(QFile::exists(cacheFile(QStringLiteral("version.ini"))), versionIniLeft);
+        QVERIFY(!QFile::exists(programFile(QStringLiteral("version.ini"))));
         if (server)
             QVERIFY(server->request().startsWith("GET /TQVersion.txt HTTP/1.1\r\n"));
     }
@@ -200,11 +205,11 @@ private slots:
     void staleVersionIniIsOverwritten()
     {
         writeFile(programFile(QStringLiteral("OldVersion.ini")), "[version]\r\nVer=1\r\n");
-        writeFile(programFile(QStringLiteral("version.ini")), "[version]\r\nVer=0\r\n");
+        writeFile(cacheFile(QStringLiteral("version.ini")), "[version]\r\nVer=0\r\n");
         CannedServer server(CannedServer::ok("[version]\r\nVer=1\r\n"));
         test::ScriptedInteraction ui;
-        QCOMPARE(UpdateCheck(m_program.path(), server.url(), ui).run(), UpdateCheck::Outcome::Current);
-        QVERIFY(!QFile::exists(programFile(QStringLiteral("version.ini"))));
+        QCOMPARE(UpdateCheck(m_program.path(), m_cache.path(), server.url(), ui).run(), UpdateCheck::Outcome::Current);
+        QVERIFY(!QFile::exists(cacheFile(QStringLiteral("version.ini"))));
     }
 
     void unreadableMarkSaysNetworkError()
@@ -213,7 +218,8 @@ private slots:
         QVERIFY(QDir(m_program.path()).mkdir(QStringLiteral("OldVersion.ini")));
         CannedServer server(CannedServer::ok("[version]\r\nVer=1\r\n"));
         test::ScriptedInteraction ui;
-        QCOMPARE(UpdateCheck(m_program.path(), server.url(), ui).run(), UpdateCheck::Outcome::ReadError);
+        QCOMPARE(UpdateCheck(m_program.path(), m_cache.path(), server.url(), ui).run(),
+                 UpdateCheck::Outcome::ReadError);
         QCOMPARE(ui.messages, QStringList{QStringLiteral("网络错误")});
     }
 
@@ -226,7 +232,7 @@ private slots:
     void startUpEndsOnADifferingMarkBeforeOpeningTheDatabase()
     {
         QFETCH(bool, withAddress);
-        test::newSurveyDatabase(m_program);
+        test::newDefaultDatabase();
         writeFile(programFile(QStringLiteral("OldVersion.ini")), "[version]\r\nVer=2009-1.3.3\r\n");
         CannedServer server(CannedServer::ok("[version]\r\nVer=2009-1.3.4\r\n"));
         QTemporaryDir other;

@@ -78,8 +78,7 @@ private slots:
     void mainWindowCommandsReachTheirWork()
     {
         AppPaths::setProgramDir(m_dir.path());
-        QFile::remove(AppPaths::defaultDatabasePath());
-        test::newSurveyDatabase(m_dir);
+        test::newDefaultDatabase();
         Session s;
         s.openDatabase();
         Settings settings(m_dir.filePath(QStringLiteral("s.ini")));

@@ -49,8 +49,7 @@ private slots:
     void init()
     {
         AppPaths::setProgramDir(m_program.path());
-        QFile::remove(AppPaths::defaultDatabasePath());
-        tq::test::newSurveyDatabase(m_program);
+        tq::test::newDefaultDatabase();
     }
 
     void titleStatusAndLabel()

@@ -65,8 +65,7 @@ private slots:
     void init()
     {
         AppPaths::setProgramDir(m_dir.path());
-        QFile::remove(AppPaths::defaultDatabasePath());
-        tq::test::newSurveyDatabase(m_dir);
+        tq::test::newDefaultDatabase();
         test::openNewSettings(m_settings, m_dir);
         m_session = std::make_unique<Session>();
         m_session->openDatabase();

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include "app/AppPaths.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "db/DefaultDataBuilder.h"
@@ -52,6 +53,14 @@ void openNewSettings(std::unique_ptr<Settings> &settings, const QTemporaryDir &d
     settings.reset();
     QFile::remove(dir.filePath(name));
     settings = std::make_unique<Settings>(dir.filePath(name));
+}
+
+QString newDefaultDatabase()
+{
+    const QString target = AppPaths::defaultDatabasePath();
+    QFile::remove(target);
+    db::DefaultDataBuilder(dataDir()).build(target);
+    return target;
 }
 
 } // namespace tq::test

@@ -23,6 +23,9 @@ QString builtDefaultDatabase();
 // Builds a new survey database with the default catalogue and code tables and
 // no records in `dir` under `name`; returns its path.
 QString newSurveyDatabase(const QTemporaryDir &dir, const QString &name = QStringLiteral("2009NB_tq.mdb"));
+// The same as the user's working default database (AppPaths::defaultDatabasePath(),
+// under the test's own XDG_DATA_HOME), replacing what a test before left there.
+QString newDefaultDatabase();
 
 // Closes `session` if it holds one, builds the survey database `name` in `dir`
 // anew and opens it in a new session: each test starts on an empty database.

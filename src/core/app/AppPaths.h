@@ -6,18 +6,36 @@ namespace tq {
 
 class Settings;
 
-// Where the program's files are: its own folder (default database, report
-// template, workbook templates, notes), the user's documents folder and the
-// report folder that receives result files and conflict reports.
+// Where the program's files are. Its own files (the shipped empty default
+// database, the report template, the workbook templates, the page notes, the
+// version mark and the shipped check lists) are read-only: an installed
+// program finds them in "share/tallowmere" beside its "bin" folder, one run
+// from the build tree beside the executable. Whatever the program writes for
+// the user goes to the user's folders, so that a rebuild, a reinstall or an
+// upgrade never touches it and the program works from a read-only folder.
 class AppPaths {
 public:
-    // The folder of the executable, unless a test or tool has set another.
+    // The folder of the program's own files, unless a test or tool has set another.
     static QString programDir();
     static void setProgramDir(const QString &dir);
-
     static QString inProgramDir(const QString &fileName);
-    static QString defaultDatabasePath(); // "2009NB_tq.mdb" beside the program
-    static QString reportTemplatePath();  // "view.dll" beside the program
+    // True when the program's files lie beside the executable: a program run
+    // from its build tree. An installed program never looks there.
+    static bool filesBesideExecutable();
+
+    // The user's folder for the working default database and the summary
+    // dialog's list (~/.local/share/Corvenlo/Tallowmere), made when missing.
+    static QString userDataDir();
+    // The user's cache folder, for the downloaded version mark.
+    static QString userCacheDir();
+
+    static QString shippedDatabasePath(); // the empty "2009NB_tq.mdb" among the program's files
+    static QString defaultDatabasePath(); // the user's working copy of it
+    static QString reportTemplatePath();  // "view.dll" among the program's files
+    // The summary dialog's list "sumtable.tq" as the user left it; the shipped
+    // one until the dialog has written the user's.
+    static QString summaryListPath();
+    static QString shippedSummaryListPath();
 
     static QString documentsDir();
     // The ReportFolder setting when it names a folder, else the documents folder.

@@ -5,6 +5,8 @@
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/UpdateCheck.h"
+#include "app/UserFiles.h"
+#include "common/Error.h"
 #include "common/Interaction.h"
 #include "db/CodeCheck.h"
 
@@ -41,6 +43,10 @@ DatabaseCommands::Outcome DatabaseCommands::openDefault()
     bool missing = false;
     const auto open = [&] {
         try {
+            // A user who removed the working copy gets a new empty one.
+            const QString notice = UserFiles::prepareDefaultDatabase().notice();
+            if (!notice.isEmpty())
+                m_ui.message(notice);
             m_session.openDatabase();
         } catch (const MissingDatabaseError &) {
             missing = true; // without its default database the program cannot go on
@@ -87,12 +93,21 @@ bool startSession(Session &session, Settings &settings, Interaction &ui, Prefere
     // Before any window is up, opening the default database has two failures
     // of its own, each with its own message, and both end the program.
     try {
+        // The first start makes the user's working copy of the default
+        // database and says where it is.
+        const QString notice = UserFiles::prepareDefaultDatabase().notice();
+        if (!notice.isEmpty())
+            ui.message(notice);
         session.openDatabase();
     } catch (const MissingDatabaseError &e) {
         ui.message(e.text());
         return false;
     } catch (const db::DbError &) {
         ui.message(QStringLiteral("软件安装不正确，请与软件提供者联系！"));
+        return false;
+    } catch (const Error &e) {
+        // The user's folder cannot take the copy: the system says why.
+        ui.message(e.text());
         return false;
     }
     if (session.notWholeCodes() > 0)

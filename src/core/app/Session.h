@@ -31,7 +31,8 @@ public:
     // db::CodeCheck), counted when it was opened.
     qint64 notWholeCodes() const { return m_notWholeCodes; }
 
-    // Opens `path`, or the default database beside the program when empty.
+    // Opens `path`, or the user's working default database when empty
+    // (UserFiles makes it first).
     // The new file must be a survey database (it has ct_label and dt_data);
     // when it is not, or cannot be opened at all, DbError is raised and the
     // database that was open stays open. A missing file raises

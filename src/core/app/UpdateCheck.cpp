@@ -43,8 +43,9 @@ QString unquoted(const QString &value)
 
 } // namespace
 
-UpdateCheck::UpdateCheck(const QString &programDir, const QUrl &published, Interaction &ui, int timeoutMs)
-    : m_programDir(programDir), m_published(published), m_ui(ui), m_timeoutMs(timeoutMs)
+UpdateCheck::UpdateCheck(const QString &programDir, const QString &cacheDir, const QUrl &published, Interaction &ui,
+                         int timeoutMs)
+    : m_programDir(programDir), m_cacheDir(cacheDir), m_published(published), m_ui(ui), m_timeoutMs(timeoutMs)
 {
 }
 
@@ -136,10 +137,9 @@ UpdateCheck::Outcome UpdateCheck::run()
 {
     if (!m_published.isValid())
         return Outcome::Skipped;
-    const QDir dir(m_programDir);
-    const QString downloaded = dir.filePath(QStringLiteral("version.ini"));
+    const QString downloaded = QDir(m_cacheDir).filePath(QStringLiteral("version.ini"));
     try {
-        const QString installed = readMark(dir.filePath(QStringLiteral("OldVersion.ini")));
+        const QString installed = readMark(QDir(m_programDir).filePath(QStringLiteral("OldVersion.ini")));
         if (!download(downloaded))
             return Outcome::Unreachable;
         const QString published = readMark(downloaded);
@@ -163,7 +163,10 @@ UpdateCheck::Outcome UpdateCheck::run()
 bool runUpdateCheck(const Settings &settings, Interaction &ui)
 {
     const QUrl published = UpdateCheck::publishedUrl(settings.get(SettingKeys::UpdateUrl));
-    return UpdateCheck(AppPaths::programDir(), published, ui).run() != UpdateCheck::Outcome::Outdated;
+    if (!published.isValid())
+        return true;
+    return UpdateCheck(AppPaths::programDir(), AppPaths::userCacheDir(), published, ui).run() !=
+           UpdateCheck::Outcome::Outdated;
 }
 
 } // namespace tq

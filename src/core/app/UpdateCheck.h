@@ -9,10 +9,12 @@ class Interaction;
 class Settings;
 
 // The check at every start, before the database is opened, of the installed
-// version mark ("OldVersion.ini" beside the program) against the one the
-// survey authority publishes ("TQVersion.txt" on its statistics web site): a
-// program whose mark differs from the published one must not run. The site's
-// address is the UpdateUrl setting; without one there is nothing to check.
+// version mark ("OldVersion.ini" among the program's files) against the one
+// the survey authority publishes ("TQVersion.txt" on its statistics web
+// site): a program whose mark differs from the published one must not run.
+// The download is kept as "version.ini" in the user's cache folder. The
+// site's address is the UpdateUrl setting; without one there is nothing to
+// check.
 class UpdateCheck {
 public:
     // A start without network waits no longer than this for the download.
@@ -26,7 +28,8 @@ public:
         ReadError,   // "网络错误" has been shown; start-up goes on
     };
 
-    UpdateCheck(const QString &programDir, const QUrl &published, Interaction &ui, int timeoutMs = kTimeoutMs);
+    UpdateCheck(const QString &programDir, const QString &cacheDir, const QUrl &published, Interaction &ui,
+                int timeoutMs = kTimeoutMs);
 
     Outcome run();
 
@@ -48,13 +51,14 @@ private:
     bool download(const QString &target) const;
 
     QString m_programDir;
+    QString m_cacheDir;
     QUrl m_published;
     Interaction &m_ui;
     int m_timeoutMs;
 };
 
 // The start-up step: reads UpdateUrl and runs the check for the program's
-// folder. false when the program must end.
+// files and the user's cache folder. false when the program must end.
 bool runUpdateCheck(const Settings &settings, Interaction &ui);
 
 } // namespace tq

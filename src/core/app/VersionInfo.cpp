@@ -20,6 +20,11 @@ VersionInfo VersionInfo::parse(const QString &productVersion, const QString &fil
     return v;
 }
 
+QString VersionInfo::licence()
+{
+    return QStringLiteral(TQ_LICENCE);
+}
+
 QString VersionInfo::displayText() const
 {
     return QStringLiteral("%1 (Build %2)").arg(version).arg(build);

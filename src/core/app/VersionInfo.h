@@ -13,6 +13,8 @@ struct VersionInfo {
     static VersionInfo parse(const QString &productVersion, const QString &fileVersion);
     // "1.3.3 (Build 632)"
     QString displayText() const;
+    // The program's licence as an SPDX expression: "GPL-3.0-or-later".
+    static QString licence();
 };
 
 } // namespace tq

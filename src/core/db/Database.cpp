@@ -322,7 +322,7 @@ void Database::compactFile(const QString &path)
     guard.rollback();
 }
 
-void Database::copyFile(const QString &source, const QString &target)
+void Database::copyFile(const QString &source, const QString &target, const QString &kind)
 {
     // A connection that has read and stays in its transaction keeps writers
     // off the file while its bytes are copied; opening it also rolls back
@@ -335,7 +335,7 @@ void Database::copyFile(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         throw FileError(
             QStringLiteral("无法读取数据库文件 %1：%2").arg(QDir::toNativeSeparators(source), in.errorString()));
-    AtomicFile out(target, QStringLiteral("备份文件"));
+    AtomicFile out(target, kind);
     out.copyFrom(in);
     out.commit();
     guard.rollback();

@@ -39,8 +39,9 @@ public:
     // Copies a closed database file byte for byte to `target` (replaced in one
     // rename when complete; an older file there survives a failure). Other
     // connections cannot write to the source meanwhile. A failing file raises
-    // FileError naming it.
-    static void copyFile(const QString &source, const QString &target);
+    // FileError naming it; `kind` names the copy in messages.
+    static void copyFile(const QString &source, const QString &target,
+                         const QString &kind = QStringLiteral("备份文件"));
 
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/BuildInfo.h"
 #include "app/DatabaseCommands.h"
 #include "app/Session.h"
 #include "app/Settings.h"
@@ -8,6 +9,7 @@
 #include "common/WheelToArrowFilter.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
@@ -36,6 +38,10 @@ int runApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Tallowmere"));
     app.setOrganizationName(QStringLiteral("Corvenlo"));
+    // The desktop pairs the window with its menu entry and icon by this id;
+    // an installed program finds the icon in the icon theme.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TQ_APP_ID));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral(TQ_APP_ID)));
     installChineseTranslations(app);
     WheelToArrowFilter wheel;
     app.installEventFilter(&wheel);

@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "app/TdlgAboutForm.h"
 #include "app/TdlgOptionSetupForm.h"
+#include "app/UserFiles.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 #include "common/ProgressScope.h"
@@ -504,8 +505,9 @@ void TMainForm::actPrintExecute()
 
 void TMainForm::actSumExecute()
 {
-    TdlgSumForm dlg(m_session.db(), m_ui, AppPaths::inProgramDir(SheetList::fileName()),
-                    summary::SummaryWorkbook::defaultTemplate(), this);
+    // The ticks are the user's: the list lives in the user's folder.
+    TdlgSumForm dlg(m_session.db(), m_ui, UserFiles::prepareSummaryList(), summary::SummaryWorkbook::defaultTemplate(),
+                    this);
     dlg.exec();
 }
 

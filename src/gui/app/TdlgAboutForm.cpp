@@ -73,7 +73,9 @@ TdlgAboutForm::TdlgAboutForm(const VersionInfo &version, bool asSplash, QWidget 
     auto *maker = new QLabel(QStringLiteral("开发单位：Corvenlo　　网址：www.corvenlo.example"), this);
     maker->setStyleSheet(QStringLiteral("color: #203040;"));
     layout->addWidget(maker);
-    auto *ver = new QLabel(QStringLiteral("版本：") + version.displayText(), this);
+    auto *ver = new QLabel(QStringLiteral("版本：") + version.displayText() + QStringLiteral("　　许可证：") +
+                               VersionInfo::licence(),
+                           this);
     ver->setObjectName(QStringLiteral("lblVersion"));
     ver->setStyleSheet(QStringLiteral("color: #203040;"));
     layout->addWidget(ver);
