@@ -44,7 +44,11 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         throw ArgumentError(QStringLiteral("import needs at least one report file"));
     // Every file is there before the first one is imported.
     for (const QString &f : files) {
-        if (!QFileInfo(f).isFile())
+        const QFileInfo info(f);
+        if (info.exists() && !info.isFile())
+            throw Error(QStringLiteral("【") + QDir::toNativeSeparators(f) +
+                        QStringLiteral("】不是普通文件（文件夹、管道或设备），不能导入。"));
+        if (!info.isFile())
             throw Error(QStringLiteral("您选择的文件名为【") + QDir::toNativeSeparators(f) +
                         QStringLiteral("】的文件并不存在，请选择其它文件。"));
     }
@@ -64,6 +68,10 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
                     << "\n";
         for (const QString &f : outcome.refused)
             ctx.out << "refused " << QDir::toNativeSeparators(f) << "\n";
+        if (!outcome.stoppedAt.isEmpty())
+            ctx.out << "stopped at " << QDir::toNativeSeparators(outcome.stoppedAt) << "\n";
+        for (const QString &f : outcome.untried)
+            ctx.out << "not tried " << QDir::toNativeSeparators(f) << "\n";
         ctx.out << "added " << outcome.records << " records\n";
         if (outcome.reportHasBlocks())
             ctx.out << QDir::toNativeSeparators(outcome.report) << "\n";

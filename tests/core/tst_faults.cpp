@@ -1,5 +1,6 @@
 // The program as a process among others: killed part-way, started twice on one
-// database, writing to a full disk.
+// database, writing to a full disk; and the files it meets as they are found on
+// office machines: held open by another program, mid-journal, linked, shared.
 
 #include "CrashHarness.h"
 #include "Fixtures.h"
@@ -11,6 +12,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tq;
 using namespace tq::test;
@@ -49,6 +54,67 @@ QStringList checkArgs(const QString &db, const QString &folder)
             folder};
 }
 
+// Every record's code and name, in code order.
+QStringList recordsOf(db::Database &db)
+{
+    QStringList rows;
+    db::Statement st = db.prepare(QStringLiteral("SELECT c901, c902 FROM dt_data ORDER BY c901"));
+    while (st.step())
+        rows << st.textValue(0) + u'|' + st.textValue(1);
+    return rows;
+}
+
+QStringList recordsOf(const QString &path)
+{
+    db::Database db = db::Database::open(path);
+    return recordsOf(db);
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    return f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result() : QByteArray();
+}
+
+// A second program's connection that switched the file to WAL and committed
+// changes that are still in the -wal file only.
+db::Database heldInWal(const QString &path)
+{
+    db::Database other = db::Database::open(path);
+    other.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    other.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    other.exec(QStringLiteral("DELETE FROM dt_data WHERE c901 % 3 = 0"));
+    other.exec(QStringLiteral("UPDATE dt_data SET c902 = 'committed in the log' WHERE c901 % 3 = 1"));
+    return other;
+}
+
+// A writer that changed pages of the file itself and died before it could
+// commit, leaving its hot journal beside the file.
+bool leaveHotJournal(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        int ok = sqlite3_open(name.constData(), &db) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db,
+                                "PRAGMA cache_size = 1; BEGIN; "
+                                "UPDATE dt_data SET c902 = 'never committed'; "
+                                "UPDATE dt_data SET c903 = NULL;",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+        ::_exit(ok ? 0 : 1); // no rollback, no unlock: as if killed
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+}
+
+struct Run {
+    int exit = -1;
+    QString out, err;
+};
+
 } // namespace
 
 class TestFaults : public QObject {
@@ -70,6 +136,28 @@ class TestFaults : public QObject {
     {
         QDir(m_dir.path()).mkpath(name);
         return m_dir.filePath(name);
+    }
+    // The program run to its end; `prefix` runs it through another program
+    // (setpriv for another user id).
+    Run run(const QStringList &args, const QStringList &prefix = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(CrashHarness::environment(folder(QStringLiteral("runs"))));
+        if (prefix.isEmpty())
+            p.start(program(), args);
+        else
+            p.start(prefix.first(), prefix.mid(1) + QStringList{program()} + args);
+        Run r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("did not finish");
+            return r;
+        }
+        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
     }
 
 private slots:
@@ -218,6 +306,218 @@ private slots:
         // the folder holds the earlier file only, untouched
         const qsizetype at = lines.indexOf(QStringLiteral("exit=2"));
         QCOMPARE(lines.mid(at + 1), (QStringList{kResultName, QStringLiteral("an earlier run\r"), QString()}));
+    }
+
+    // Database files as they are found on real machines. Each row says what
+    // the program must make of the file and checks that it did.
+    void filesAsFoundOnRealMachines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind :
+             {"compact: WAL held open by another program", "backup: WAL held open by another program",
+              "import: WAL source held open", "import: source with a hot journal", "compact: through a symbolic link",
+              "compact: group-shared file, another user", "import: a view in place of dt_data",
+              "import: an endless recursive view", "import: a virtual table",
+              "info: an endless recursive view as the working database", "import: a record without a code",
+              "import: a trigger that drops rows", "import: a named pipe", "import: a batch stopping at a damaged file",
+              "report: --out onto the report template"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void filesAsFoundOnRealMachines()
+    {
+        QFETCH(QString, kind);
+        static int serial = 0;
+        const QString dir = folder(QStringLiteral("case-%1").arg(++serial));
+        const auto fixtureIn = [&](const QString &name) {
+            const QString p = QDir(dir).filePath(name);
+            QFile::remove(p);
+            return QFile::copy(m_fixture, p) ? p : QString();
+        };
+
+        if (kind.startsWith(QLatin1String("compact: WAL")) || kind.startsWith(QLatin1String("backup: WAL"))) {
+            const QString db = fixtureIn(QStringLiteral("wal.mdb"));
+            db::Database other = heldInWal(db);
+            const QStringList want = recordsOf(other);
+            QVERIFY(!want.isEmpty() && want.size() < recordsOf(m_fixture).size());
+            if (kind.startsWith(QLatin1String("compact"))) {
+                const Run r = run({QStringLiteral("compact"), QStringLiteral("--db"), db});
+                QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+                // the other program's connection goes on reading and writing
+                QCOMPARE(recordsOf(other), want);
+                other.exec(QStringLiteral("UPDATE dt_data SET c902 = c902 WHERE c901 = 1"));
+                other.close();
+                db::Database again = db::Database::open(db);
+                QCOMPARE(again.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+                QCOMPARE(recordsOf(again), want);
+            } else {
+                const QString copy = QDir(dir).filePath(QStringLiteral("copy.mdb"));
+                const Run r =
+                    run({QStringLiteral("backup"), QStringLiteral("--out"), copy, QStringLiteral("--db"), db});
+                QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+                other.close();
+                QCOMPARE(recordsOf(copy), want);
+            }
+        } else if (kind.startsWith(QLatin1String("import"))) {
+            const QString source = fixtureIn(QStringLiteral("source.mdb"));
+            db::Database other;
+            QStringList want;
+            if (kind.contains(QLatin1String("WAL"))) {
+                other = heldInWal(source);
+                want = recordsOf(other);
+            } else {
+                want = recordsOf(source);
+                QVERIFY(leaveHotJournal(source));
+            }
+            const QByteArray sourceHash = hashOf(source);
+            const QByteArray sideHash =
+                hashOf(source + (other.isOpen() ? QStringLiteral("-wal") : QStringLiteral("-journal")));
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            QCOMPARE(recordsOf(db), want);
+            // the received files are as they came
+            QCOMPARE(hashOf(source), sourceHash);
+            QCOMPARE(hashOf(source + (other.isOpen() ? QStringLiteral("-wal") : QStringLiteral("-journal"))), sideHash);
+        } else if (kind.contains(QLatin1String("symbolic link"))) {
+            const QString real = fixtureIn(QStringLiteral("real.mdb"));
+            db::Database::open(real).exec(QStringLiteral("DELETE FROM dt_data WHERE c901 % 10 > 0"));
+            const QStringList want = recordsOf(real);
+            const QString link = QDir(dir).filePath(QStringLiteral("link.mdb"));
+            QFile::remove(link);
+            QVERIFY(QFile::link(real, link));
+            const qint64 before = QFileInfo(real).size();
+            const Run r = run({QStringLiteral("compact"), QStringLiteral("--db"), link});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+            QVERIFY(QFileInfo(real).size() < before);
+            QCOMPARE(recordsOf(link), want);
+        } else if (kind.contains(QLatin1String("group-shared"))) {
+            if (::geteuid() != 0)
+                QSKIP("only root can hand the file to another user id");
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                QSKIP("setpriv is not available");
+            // the folders on the way are open to the other user, as a shared folder is
+            ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
+            ::chmod(QFile::encodeName(dir).constData(), 0777);
+            ::chmod(QFile::encodeName(folder(QStringLiteral("runs"))).constData(), 0777);
+            const QString db = fixtureIn(QStringLiteral("shared.mdb"));
+            db::Database::open(db).exec(QStringLiteral("DELETE FROM dt_data WHERE c901 % 10 > 0"));
+            const QStringList want = recordsOf(db);
+            constexpr gid_t kGroup = 4242;
+            QCOMPARE(::chown(QFile::encodeName(db).constData(), 0, kGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(db).constData(), 0660), 0);
+            struct stat before {};
+            QCOMPARE(::stat(QFile::encodeName(db).constData(), &before), 0);
+            const Run r = run({QStringLiteral("compact"), QStringLiteral("--db"), db},
+                              {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=4242"),
+                               QStringLiteral("--groups=4242")});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            struct stat after {};
+            QCOMPARE(::stat(QFile::encodeName(db).constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_uid, uid_t(0));
+            QCOMPARE(after.st_gid, kGroup);
+            QCOMPARE(after.st_mode & 07777, mode_t(0660));
+            QVERIFY(after.st_size < before.st_size);
+            QCOMPARE(recordsOf(db), want);
+        } else if (kind.contains(QLatin1String("view")) || kind.contains(QLatin1String("virtual"))) {
+            // Crafted files: refused from their schema at once, named, whatever
+            // reading them would do.
+            const QString crafted = fixtureIn(QStringLiteral("crafted.mdb"));
+            {
+                db::Database db = db::Database::open(crafted);
+                db.exec(QStringLiteral("ALTER TABLE dt_data RENAME TO dt_real"));
+                if (kind.contains(QLatin1String("endless")))
+                    db.exec(QStringLiteral("CREATE VIEW dt_data AS WITH RECURSIVE r(n) AS "
+                                           "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS c901 FROM r"));
+                else if (kind.contains(QLatin1String("virtual")))
+                    db.exec(QStringLiteral("CREATE VIRTUAL TABLE dt_data USING fts5(c901, c902)"));
+                else
+                    db.exec(QStringLiteral("CREATE VIEW dt_data AS SELECT * FROM dt_real"));
+            }
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const QByteArray before = hashOf(crafted);
+            QElapsedTimer t;
+            t.start();
+            const Run r = kind.startsWith(QLatin1String("info"))
+                              ? run({QStringLiteral("info"), QStringLiteral("--db"), crafted})
+                              : run({QStringLiteral("import"), crafted, QStringLiteral("--db"), db,
+                                     QStringLiteral("--report-folder"), dir});
+            QVERIFY2(t.elapsed() < 10000, qPrintable(r.err));
+            QVERIFY2(r.exit > 0, qPrintable(r.out + r.err));
+            QVERIFY2(r.err.contains(QDir::toNativeSeparators(crafted)) &&
+                         r.err.contains(kind.contains(QLatin1String("virtual")) ? QStringLiteral("虚拟表")
+                                                                                : QStringLiteral("视图")),
+                     qPrintable(r.err));
+            QCOMPARE(hashOf(crafted), before);
+            QVERIFY(recordsOf(db).isEmpty());
+        } else if (kind.contains(QLatin1String("without a code")) || kind.contains(QLatin1String("drops rows"))) {
+            // Not a clash: said as what it is, nothing imported, no
+            // conflict report named.
+            const QString source = fixtureIn(QStringLiteral("source.mdb"));
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            QString expected;
+            if (kind.contains(QLatin1String("without a code"))) {
+                db::Database::open(source).exec(
+                    QStringLiteral("UPDATE dt_data SET c901 = NULL WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
+                expected = QStringLiteral("个记录没有单位编号");
+            } else {
+                db::Database::open(db).exec(QStringLiteral("CREATE TRIGGER drop_even BEFORE INSERT ON dt_data "
+                                                           "WHEN NEW.c901 % 2 = 0 BEGIN SELECT RAISE(IGNORE); END"));
+                expected = QStringLiteral("没有导入任何记录");
+            }
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit > 0, qPrintable(r.out + r.err));
+            QVERIFY2((r.out + r.err).contains(expected), qPrintable(r.out + r.err));
+            QVERIFY2(!r.out.contains(QStringLiteral("数据导入编号冲突")), qPrintable(r.out));
+            QVERIFY(recordsOf(db).isEmpty());
+        } else if (kind.contains(QLatin1String("named pipe"))) {
+            const QString fifo = QDir(dir).filePath(QStringLiteral("pipe.mdb"));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run({QStringLiteral("import"), fifo, QStringLiteral("--db"), db});
+            QVERIFY2(r.exit > 0 && r.err.contains(QStringLiteral("不是普通文件")), qPrintable(r.err));
+        } else if (kind.contains(QLatin1String("batch"))) {
+            const QString good = fixtureIn(QStringLiteral("good.mdb"));
+            const QString damaged = QDir(dir).filePath(QStringLiteral("damaged.mdb"));
+            AtomicFile::writeFile(damaged, QByteArray(4096, 'x'));
+            const QString later = fixtureIn(QStringLiteral("later.mdb"));
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run({QStringLiteral("import"), good, damaged, later, QStringLiteral("--db"), db,
+                               QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit > 0, qPrintable(r.out + r.err));
+            const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+            QVERIFY2(lines.contains(QStringLiteral("imported ") + QDir::toNativeSeparators(good)) &&
+                         lines.contains(QStringLiteral("stopped at ") + QDir::toNativeSeparators(damaged)) &&
+                         lines.contains(QStringLiteral("not tried ") + QDir::toNativeSeparators(later)),
+                     qPrintable(r.out));
+        } else if (kind.contains(QLatin1String("report template"))) {
+            const QString db = fixtureIn(QStringLiteral("reporting.mdb"));
+            db::Database::open(db).exec(QStringLiteral("UPDATE dt_data SET RecordState = 1"));
+            const QString templ = QDir(binDir()).filePath(QStringLiteral("view.dll"));
+            const QByteArray before = hashOf(templ);
+            QVERIFY(!before.isEmpty());
+            // under another spelling of its name
+            const QString link = QDir(dir).filePath(QStringLiteral("template-link.dll"));
+            QVERIFY(QFile::link(templ, link));
+            for (const QString &out : {templ, link}) {
+                const Run r = run({QStringLiteral("report"), QStringLiteral("--label"), QStringLiteral("某县总工会"),
+                                   QStringLiteral("--out"), out, QStringLiteral("--db"), db});
+                QVERIFY2(r.exit > 0 && r.err.contains(QStringLiteral("本程序自己的文件")), qPrintable(r.out + r.err));
+                QCOMPARE(hashOf(templ), before);
+            }
+        } else {
+            QFAIL(qPrintable(kind));
+        }
     }
 };
 

@@ -162,7 +162,7 @@ private slots:
         QTest::addColumn<bool>("olderBackup");
         QTest::newRow("new file") << "年报备份2009" << false;
         QTest::newRow("replaces an older backup") << "copy.mdb" << true;
-        QTest::newRow("onto the open file") << "open" << false;
+        QTest::newRow("onto the open file: refused") << "open" << false;
     }
     void backupWritesAWholeCopy()
     {
@@ -182,6 +182,14 @@ private slots:
         session.openDatabase(path);
         test::ScriptedInteraction ui;
         ui.answer(chosen);
+        if (target == QLatin1String("open")) {
+            // a copy never replaces the file it is a copy of
+            const QByteArray hash = fileHash(path);
+            QVERIFY_THROWS_EXCEPTION(FileError, DatabaseMaintenance(session, ui).backup());
+            QVERIFY(ui.messages.isEmpty());
+            QCOMPARE(fileHash(path), hash);
+            return;
+        }
         QVERIFY(DatabaseMaintenance(session, ui).backup());
         QCOMPARE(ui.dialogs, QStringList{QStringLiteral("备份文件存放为|Access文件(*.mdb)")});
         QCOMPARE(ui.messages, QStringList{QStringLiteral("备份成功")});
@@ -189,7 +197,7 @@ private slots:
         QCOMPARE(session.path(), path);
         QCOMPARE(session.db().scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toInt(), 40);
 
-        QCOMPARE(fileHash(written), fileHash(path));
+        QCOMPARE(schemaObjects(written), schemaObjects(path));
         QCOMPARE(records(written), before);
         QCOMPARE(records(path), before);
         QCOMPARE(leftovers(m_dir.filePath(QStringLiteral("backup")), {QStringLiteral("survey.mdb")}), QStringList());

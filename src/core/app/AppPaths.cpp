@@ -3,10 +3,17 @@
 #include "app/BuildInfo.h"
 #include "app/Settings.h"
 
+#include "common/Error.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 namespace tq {
 
@@ -35,7 +42,46 @@ QString madeFolder(QStandardPaths::StandardLocation location)
     return dir;
 }
 
+// Device and inode of an existing file; nullopt when there is none.
+std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
 } // namespace
+
+bool AppPaths::sameFile(const QString &a, const QString &b)
+{
+    const auto ia = identity(a);
+    return ia && ia == identity(b);
+}
+
+bool AppPaths::isProgramFile(const QString &path)
+{
+    const auto target = identity(path);
+    if (!target)
+        return false;
+    QDirIterator it(programDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (identity(it.next()) == target)
+            return true;
+    }
+    return false;
+}
+
+void AppPaths::checkMayReplace(const QString &target, const QStringList &inUse)
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    if (isProgramFile(target))
+        throw FileError(QStringLiteral("不能写入文件'%1'：它是本程序自己的文件，请选择其它文件。").arg(shown));
+    for (const QString &used : inUse) {
+        if (sameFile(target, used))
+            throw FileError(QStringLiteral("不能写入文件'%1'：它正在使用中，请选择其它文件。").arg(shown));
+    }
+}
 
 QString AppPaths::programDir()
 {

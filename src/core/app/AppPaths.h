@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tq {
 
@@ -40,6 +41,17 @@ public:
     static QString documentsDir();
     // The ReportFolder setting when it names a folder, else the documents folder.
     static QString reportFolder(const Settings &settings);
+
+    // True when `a` and `b` name the same existing file, through any link or
+    // spelling of its name (same device and inode).
+    static bool sameFile(const QString &a, const QString &b);
+    // True when `path` is one of the program's own files (the report
+    // template, the workbook templates, the shipped default database, ...),
+    // under whatever name: nothing the user saves may replace one of them.
+    static bool isProgramFile(const QString &path);
+    // Raises FileError when `target` may not be written over: a program
+    // file, or one of `inUse` (the open database, the files being read).
+    static void checkMayReplace(const QString &target, const QStringList &inUse = {});
 };
 
 } // namespace tq

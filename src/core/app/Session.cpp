@@ -22,6 +22,7 @@ db::Database &Session::db()
 
 void Session::requireSurveyTables(db::Database &db)
 {
+    db.requirePlainTables({QStringLiteral("ct_label"), QStringLiteral("dt_data")});
     for (const QString &table : {QStringLiteral("ct_label"), QStringLiteral("dt_data")}) {
         if (!db.hasTable(table))
             throw db::DbError(QStringLiteral("文件 %1 不是本软件的调查数据库：找不到表 %2")

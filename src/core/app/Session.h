@@ -60,7 +60,8 @@ public:
     QString windowTitle() const;
     static QString windowTitleFor(const QString &label);
 
-    // Raises DbError when `db` lacks a table the program cannot work without.
+    // Raises DbError when `db` lacks a table the program cannot work without,
+    // or has a view or virtual table in its place.
     static void requireSurveyTables(db::Database &db);
     // ct_label.db_name of `db`, empty when the table has no row; raises
     // DbError when the table or the column is missing.

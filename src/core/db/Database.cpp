@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace tq::db {
 
@@ -88,6 +87,10 @@ QString explained(int rc, const QString &engineText)
     }
     return engineText.isEmpty() ? why : why + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
+
+// The longest text or blob a file from elsewhere may hold: far above
+// anything the record editor writes, far below what could exhaust memory.
+constexpr int kUntrustedMaxLength = 1000000;
 
 // How long a writer waits for another connection's lock before giving up.
 constexpr int kBusyTimeoutMs = 2000;
@@ -204,8 +207,10 @@ Database Database::open(const QString &path)
     Database db(raw, info.absoluteFilePath());
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    sqlite3_create_function_v2(raw, "int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqlInt, nullptr, nullptr,
-                               nullptr);
+    // int() has no side effects: a view or trigger of any file may use it
+    // with trusted_schema off.
+    sqlite3_create_function_v2(raw, "int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &sqlInt,
+                               nullptr, nullptr, nullptr);
     // SQLite reads the header lazily; touch the schema now so that a file of
     // another kind fails here and not in the middle of some later command.
     char *err = nullptr;
@@ -219,6 +224,51 @@ Database Database::open(const QString &path)
     }
     db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     return db;
+}
+
+Database Database::openUntrusted(const QString &path)
+{
+    Database db = open(path);
+    sqlite3 *raw = db.handle();
+    // What SQLite advises for a file that may have been crafted: ordinary
+    // SQL cannot damage it, its schema cannot run functions with side
+    // effects, and no value or statement can grow without bound.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kUntrustedMaxLength);
+    sqlite3_limit(raw, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(raw, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(raw, SQLITE_LIMIT_COMPOUND_SELECT, 20);
+    sqlite3_limit(raw, SQLITE_LIMIT_VDBE_OP, 100000);
+    sqlite3_limit(raw, SQLITE_LIMIT_TRIGGER_DEPTH, 10);
+    return db;
+}
+
+void Database::requirePlainTables(const QStringList &tables)
+{
+    const QString shown = QDir::toNativeSeparators(m_path);
+    const auto refuse = [&](const QString &table, const QString &why) {
+        throw DbError(QStringLiteral("文件 %1 不能使用：其中的 %2 %3。").arg(shown, table, why));
+    };
+    for (const QString &table : tables) {
+        // Reads the schema only: a view, a virtual table or a generated
+        // column could run any query when read, and a crafted file is
+        // refused before any record is read, however large it is.
+        Statement st = prepare(QStringLiteral("SELECT type, sql FROM main.sqlite_master WHERE lower(name) = lower(?) "
+                                              "AND type IN ('table', 'view')"));
+        st.bind(1, table);
+        if (!st.step())
+            continue; // a missing table is told by whoever needs it
+        if (st.textValue(0) != QLatin1String("table"))
+            refuse(table, QStringLiteral("是视图，不是数据表"));
+        if (st.textValue(1).simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            refuse(table, QStringLiteral("是虚拟表，不是普通的数据表"));
+        Statement cols =
+            prepare(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?, 'main') WHERE hidden <> 0"));
+        cols.bind(1, table);
+        if (cols.step() && cols.intValue(0) > 0)
+            refuse(table, QStringLiteral("有计算生成的字段"));
+    }
 }
 
 void Database::createEmpty(const QString &path)
@@ -242,103 +292,77 @@ void Database::createEmpty(const QString &path)
     }
 }
 
-namespace {
-
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// What a whole copy of a database shares with its original: every schema
-// object as written, and the rows of every table. With `walkTables` each table
-// is counted twice, through its smallest index and through its own b-tree, so
-// that a copy missing pages of either cannot pass.
-QStringList shapeOf(Database &db, bool walkTables)
-{
-    QStringList shape;
-    QStringList tables;
-    {
-        Statement st = db.prepare(
-            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name, tbl_name"));
-        while (st.step()) {
-            shape << QStringList{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)}.join(u'|');
-            if (st.textValue(0) == QLatin1String("table"))
-                tables << st.textValue(1);
-        }
-    }
-    for (const QString &table : tables) {
-        const QString rows = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))).toString();
-        shape << table + u'=' + rows;
-        if (walkTables) {
-            const QString walked =
-                db.scalar(QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(quoted(table))).toString();
-            if (walked != rows)
-                shape << table + QStringLiteral(" walked=") + walked;
-        }
-    }
-    return shape;
-}
-
-} // namespace
-
 void Database::compactFile(const QString &path)
 {
+    // A plain VACUUM rewrites the file in place under SQLite's own lock and
+    // journal. The file keeps its inode, owner, group, mode and every link to
+    // it; another program's connection to it stays valid and a WAL database
+    // stays in WAL; a crash at any moment leaves the old content or the new.
+    // A copy renamed over the original would lose all of that, and with it
+    // whatever another program still had in its -wal file.
     const QString shown = QDir::toNativeSeparators(path);
-    // One connection holds the write lock from the snapshot until the compact
-    // copy has taken the original's place, so that nothing another program
-    // writes in between is lost with the old file.
-    Database guard = open(path);
-    guard.begin();
-    Database source = open(path);
-    const QStringList shape = shapeOf(source, false);
-
-    AtomicFile tmp(path, QStringLiteral("压缩后的数据库文件"));
-    tmp.open();
+    Database db = open(path);
     try {
-        // VACUUM INTO takes an empty file as well as a missing one.
-        source.exec(QStringLiteral("VACUUM INTO ?"), {tmp.temporaryPath()});
+        db.exec(QStringLiteral("VACUUM"));
+    } catch (const DatabaseBusyError &) {
+        throw;
     } catch (const DbError &e) {
         // The engine says "disk I/O error"; the system says what went wrong.
-        const int err = sqlite3_system_errno(source.handle());
+        const int err = sqlite3_system_errno(db.handle());
         throw DbError(QStringLiteral("压缩数据库文件 %1 时出错：%2%3")
                           .arg(shown, e.text(), err ? QStringLiteral("（%1）").arg(systemText(err)) : QString()));
     }
-    source.close();
-    {
-        // Nothing replaces the original before the copy has shown itself
-        // whole: every page the header counts is in the file, the schema is
-        // the original's, and every table and index holds the original's rows.
-        Database copy = open(tmp.temporaryPath());
-        const qint64 pages = copy.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
-                             copy.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        if (pages != QFileInfo(tmp.temporaryPath()).size() || shapeOf(copy, true) != shape)
-            throw DbError(QStringLiteral("压缩后的数据库与原文件不符，原文件没有改动：%1").arg(shown));
-    }
-    // The new file keeps the access rights of the one it replaces.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        ::chmod(QFile::encodeName(tmp.temporaryPath()).constData(), st.st_mode & 07777);
-    tmp.commit();
-    guard.rollback();
+    // In WAL mode the smaller file only shows once the log is written back;
+    // a reader of another program may hold that off, which costs nothing.
+    if (db.scalar(QStringLiteral("PRAGMA journal_mode")).toString() == QLatin1String("wal"))
+        sqlite3_wal_checkpoint_v2(db.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void Database::copyFile(const QString &source, const QString &target, const QString &kind)
 {
-    // A connection that has read and stays in its transaction keeps writers
-    // off the file while its bytes are copied; opening it also rolls back
-    // what a crashed writer left in a hot journal, so the copy is a whole
-    // database.
-    Database guard = open(source);
-    guard.execScript(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master;"));
-
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("无法读取数据库文件 %1：%2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    // SQLite's online backup reads the source on one read transaction: what
+    // another program has committed to a -wal file is in the copy, a hot
+    // journal is rolled back first, and a writer in progress is waited for
+    // (the busy timeout) or reported as busy.
+    Database src = open(source);
     AtomicFile out(target, kind);
-    out.copyFrom(in);
+    out.open();
+    sqlite3 *dest = nullptr;
+    const QByteArray destName = QFile::encodeName(out.temporaryPath());
+    int rc = sqlite3_open_v2(destName.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(dest, 1);
+        // Nobody sees the copy before it is renamed into place, and the
+        // rename follows a flush of the whole file: the copy needs neither a
+        // journal (which a killed run would leave behind) nor syncs of its own.
+        sqlite3_exec(dest, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup *backup = sqlite3_backup_init(dest, "main", src.handle(), "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_extended_errcode(dest);
+        }
+    }
+    const int destErrno = dest ? sqlite3_system_errno(dest) : 0;
+    const QString destText = dest ? utf8(sqlite3_errmsg(dest)) : utf8(sqlite3_errstr(rc));
+    if (sqlite3_close(dest) != SQLITE_OK && rc == SQLITE_OK)
+        rc = SQLITE_IOERR;
+    if (isBusy(rc))
+        failBusy(src.handle());
+    if (rc != SQLITE_OK) {
+        const int srcErrno = sqlite3_system_errno(src.handle());
+        if (destErrno != 0 || (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_CANTOPEN)
+            throw FileError(QStringLiteral("无法写入%1 %2：%3")
+                                .arg(kind, QDir::toNativeSeparators(target),
+                                     destErrno ? systemText(destErrno) : explained(rc, destText)));
+        throw FileError(
+            QStringLiteral("无法读取数据库文件 %1：%2")
+                .arg(QDir::toNativeSeparators(source), srcErrno ? systemText(srcErrno) : explained(rc, destText)));
+    }
     out.commit();
-    guard.rollback();
 }
 
 void Database::close()

@@ -29,17 +29,27 @@ public:
     // Opens an existing file. A missing file, a folder or a file that is not an
     // SQLite database raises DbError with a readable text.
     static Database open(const QString &path);
+    // Opens a file received from elsewhere: defensive mode, trusted_schema
+    // off and limits on lengths and statement sizes, so that a crafted file
+    // can neither damage itself through SQL nor make a query run away.
+    static Database openUntrusted(const QString &path);
+    // Raises DbError naming the file when one of `tables` is a view, a
+    // virtual table or has generated columns: reading it could run any query.
+    // Looks at the schema only, so it takes no time that grows with the file.
+    // Missing tables pass.
+    void requirePlainTables(const QStringList &tables);
     // Creates a new, empty database file; fails when something is already there.
     static void createEmpty(const QString &path);
-    // Rewrites a closed database file compactly: VACUUM INTO a new file beside
-    // it, which replaces the original in one rename once it has passed a check.
-    // On any failure the original stays as it was and nothing is left behind.
-    // Other connections cannot write meanwhile.
+    // Rewrites a database file compactly in place (VACUUM), under SQLite's
+    // locking and journal: the file keeps its identity, and a failure or a
+    // crash leaves the old content. A lock held by another connection raises
+    // DatabaseBusyError naming the file.
     static void compactFile(const QString &path);
-    // Copies a closed database file byte for byte to `target` (replaced in one
-    // rename when complete; an older file there survives a failure). Other
-    // connections cannot write to the source meanwhile. A failing file raises
-    // FileError naming it; `kind` names the copy in messages.
+    // Copies a database to `target` through SQLite's online backup, so that
+    // committed changes still in a -wal file are in the copy (replaced in one
+    // rename when complete; an older file there survives a failure). A busy
+    // source raises DatabaseBusyError; a failing file raises FileError naming
+    // it; `kind` names the copy in messages.
     static void copyFile(const QString &source, const QString &target,
                          const QString &kind = QStringLiteral("备份文件"));
 

@@ -45,6 +45,7 @@ template <typename Work> void DatabaseMaintenance::withConnectionClosed(Work wor
 
 void DatabaseMaintenance::backupTo(const QString &target)
 {
+    AppPaths::checkMayReplace(target, {m_session.path()});
     withConnectionClosed([&](const QString &path) { db::Database::copyFile(path, target); });
 }
 

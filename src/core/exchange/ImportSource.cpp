@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tq::exchange {
 
 namespace {
@@ -22,6 +25,46 @@ DamagedFileError damaged(const QString &path, const QString &why)
 
 const QString ChooseTitle = QStringLiteral("选择导入文件");
 const QString Filter = QStringLiteral("Access文件(*.mdb)");
+
+// Whether another process holds a write lock on `bytes` bytes of `file` from
+// `offset`: the lock SQLite takes on a database file (rollback journal) or on
+// its -shm file (WAL) while it writes. Only asked, never taken: the received
+// files are not touched.
+bool writeLockHeld(const QString &file, off_t offset, off_t bytes)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = offset;
+    probe.l_len = bytes;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// A program writing the file now: its changes are half there, neither the
+// old nor the new state can be copied.
+bool beingWritten(const QString &path)
+{
+    constexpr off_t kPendingByte = 0x40000000; // then the reserved byte and the shared range
+    constexpr off_t kWalWriteLock = 120;
+    return writeLockHeld(path, kPendingByte, 2 + 510) || writeLockHeld(path + QStringLiteral("-shm"), kWalWriteLock, 1);
+}
+
+// Copies a journal or WAL file that lies beside the received file, so that
+// opening the private copy rolls back what a crashed writer left or takes in
+// what another program committed to its log.
+void copySidecar(const QString &path, const QString &copy, const QString &suffix)
+{
+    const QString from = path + suffix;
+    if (!QFileInfo(from).isFile())
+        return;
+    if (!QFile::copy(from, copy + suffix))
+        throw FileError(QStringLiteral("无法读取文件'%1'。").arg(QDir::toNativeSeparators(from)));
+}
 
 QString quotedName(const QString &name)
 {
@@ -52,13 +95,25 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
     if (!m_dir.isValid())
         throw FileError(QStringLiteral("无法在临时文件夹中建立文件：%1").arg(m_dir.errorString()));
     m_copy = m_dir.filePath(QStringLiteral("source.mdb"));
+    if (beingWritten(path))
+        throw db::DatabaseBusyError(QStringLiteral("数据库文件正被其他程序使用：") + QDir::toNativeSeparators(path));
     if (restoreHeader) {
         m_transformed = ReportHeader::copyRestored(path, m_copy);
     } else if (!QFile::copy(path, m_copy)) {
         throw FileError(QStringLiteral("无法读取文件'%1'。").arg(QDir::toNativeSeparators(path)));
     }
+    copySidecar(path, m_copy, QStringLiteral("-journal"));
+    copySidecar(path, m_copy, QStringLiteral("-wal"));
     try {
-        m_db = db::Database::open(m_copy);
+        m_db = db::Database::openUntrusted(m_copy);
+        // Before any record is read: a view or virtual table in place of a
+        // table could make every later query run without end.
+        try {
+            m_db.requirePlainTables({table(), QStringLiteral("ct_label")});
+        } catch (const db::DbError &e) {
+            throw DamagedFileError(
+                QString(e.text()).replace(QDir::toNativeSeparators(m_copy), QDir::toNativeSeparators(path)));
+        }
         // A truncated file still opens; only reading every page shows the loss.
         // Rows that break the file's own CHECK rules are not damage: the
         // import looks at the codes itself and says what is wrong with them.
@@ -104,6 +159,18 @@ std::optional<QString> ImportSource::refusal(db::Database &working, bool everyCo
         return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
             .arg(QDir::toNativeSeparators(m_path))
             .arg(n);
+    // A record without a code, or two records under one code, is the file's
+    // own fault: no record of the working database is involved.
+    if (const qint64 n = m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE c901 IS NULL")).toLongLong();
+        n > 0)
+        return QStringLiteral("您选择的文件 %1 中有 %2 个记录没有单位编号，不能导入。")
+            .arg(QDir::toNativeSeparators(m_path))
+            .arg(n);
+    if (const QVariant twice = m_db.scalar(
+            QStringLiteral("SELECT c901 FROM dt_data GROUP BY c901 HAVING count(*) > 1 ORDER BY c901 LIMIT 1"));
+        !twice.isNull())
+        return QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录不止一个，不能导入。")
+            .arg(QDir::toNativeSeparators(m_path), twice.toString());
     return std::nullopt;
 }
 

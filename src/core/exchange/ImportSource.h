@@ -23,7 +23,10 @@ public:
 
 // A database file received from elsewhere, ready to be read. The file itself
 // is never opened for writing: the program works on a private copy in the
-// temporary folder (with a report file's header restored), so that a file on
+// temporary folder, taken together with a -journal or -wal file beside it and
+// opened read-write there, so that SQLite rolls back what a crashed writer
+// left or takes in what another program committed to its log (with a report
+// file's header restored), so that a file on
 // a read-only medium imports as well as any other and nothing the program
 // does can change what the user was sent. What the imports share about their
 // sources is here: the table they copy, the dialog that picks a file and the
@@ -37,8 +40,9 @@ public:
     // The same dialog taking several files; an empty list when cancelled.
     static QStringList chooseSeveral(Interaction &ui);
 
-    // Copies and checks `path`. Raises FileError when it cannot be read or
-    // copied, DamagedFileError when the copy is not an intact database.
+    // Copies and checks `path`. Raises DatabaseBusyError when another
+    // program is writing it, FileError when it cannot be read or copied,
+    // DamagedFileError when the copy is not an intact database.
     ImportSource(const QString &path, bool restoreHeader);
     ImportSource(const ImportSource &) = delete;
     ImportSource &operator=(const ImportSource &) = delete;

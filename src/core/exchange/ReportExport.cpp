@@ -86,10 +86,13 @@ qint64 ReportExport::write(const QString &target, const QString &label)
 
 qint64 ReportExport::write(const QString &target, const QString &label, const QString &templatePath)
 {
-    // Replacing the open database by its own report would lose every record.
-    if (QFileInfo(target).canonicalFilePath() == QFileInfo(m_session.path()).canonicalFilePath())
+    // Replacing the open database by its own report would lose every record;
+    // replacing a program file (the template itself) would break every
+    // later report.
+    if (AppPaths::sameFile(target, m_session.path()))
         throw FileError(
             QStringLiteral("不能把数据导出到正在使用的数据库文件'%1'中，请选择其它文件。").arg(shown(target)));
+    AppPaths::checkMayReplace(target, {templatePath});
     QFile source(templatePath);
     if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("找不到上报数据的模板文件'%1'，请重新安装。").arg(shown(templatePath)));

@@ -37,6 +37,22 @@ QStringList conflictLines(const QList<WholeFileImport::Conflict> &conflicts)
 
 } // namespace
 
+QString WholeFileImport::BatchOutcome::stopSummary() const
+{
+    QStringList lines;
+    const auto list = [&](const QString &caption, const QStringList &files) {
+        if (files.isEmpty())
+            return;
+        lines << caption;
+        for (const QString &f : files)
+            lines << QStringLiteral("    ") + shown(f);
+    };
+    list(QStringLiteral("已经导入的文件："), imported);
+    list(QStringLiteral("出错的文件："), stoppedAt.isEmpty() ? QStringList() : QStringList{stoppedAt});
+    list(QStringLiteral("没有导入的文件："), untried);
+    return lines.join(QLatin1Char('\n'));
+}
+
 WholeFileImport::WholeFileImport(Session &session, QString reportFolder, Interaction &ui)
     : m_session(session), m_folder(std::move(reportFolder)), m_ui(ui)
 {
@@ -75,6 +91,16 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
         db::Transaction tx(db);
         outcome.rows = db.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(t) + QStringLiteral(" (") +
                                columns + QStringLiteral(")") + select);
+        // A trigger may drop rows without a word (RAISE(IGNORE)): the file
+        // lands whole or not at all.
+        const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + SourceAlias + QStringLiteral(".") +
+                                      CopyColumns::quoted(t))
+                                .toLongLong();
+        if (read != outcome.rows)
+            throw db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
+                                  .arg(shown(source.path()))
+                                  .arg(read)
+                                  .arg(outcome.rows));
         tx.commit();
         outcome.imported = true;
         return outcome;
@@ -116,6 +142,10 @@ bool WholeFileImport::FastImport()
     if (file.isEmpty())
         return false;
     file = completeName(file);
+    if (QFileInfo(file).exists() && !QFileInfo(file).isFile()) {
+        m_ui.message(QStringLiteral("您选择的不是普通文件（文件夹、管道或设备），请选择其它文件。"));
+        return false;
+    }
     if (!QFileInfo(file).isFile()) {
         m_ui.message(QStringLiteral("您选择的文件并不存在，请选择其它文件。"));
         return false;
@@ -134,8 +164,11 @@ bool WholeFileImport::FastImport()
         m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！"));
         return true;
     }
+    // Refused for another reason than a clash: that reason is the message.
+    if (outcome.conflicts.isEmpty())
+        throw db::DbError(QStringLiteral("文件'%1'中的记录没有被导入：%2").arg(shown(file), outcome.error));
     const QString report = conflictReportPath();
-    if (!outcome.conflicts.isEmpty()) {
+    {
         QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
         lines << conflictLines(outcome.conflicts);
         // A report that cannot be written is told, and so is, after it, that
@@ -157,7 +190,8 @@ std::optional<WholeFileImport::Chosen> WholeFileImport::chooseFiles()
         const QString file = completeName(picked.trimmed());
         if (!QFileInfo(file).isFile()) {
             m_ui.message(QStringLiteral("您选择的文件名为【") + shown(file) +
-                         QStringLiteral("】的文件并不存在，请选择其它文件。"));
+                         (QFileInfo(file).exists() ? QStringLiteral("】的文件不是普通文件，请选择其它文件。")
+                                                   : QStringLiteral("】的文件并不存在，请选择其它文件。")));
             return std::nullopt;
         }
         // Browsing has one message for a file it cannot read, whatever the
@@ -190,6 +224,9 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
     const int step = 100 / int(paths.size());
     int done = 0;
     for (const QString &path : paths) {
+        // A file that ends the batch: the ones after it were not tried.
+        outcome.stoppedAt = path;
+        outcome.untried = paths.mid(paths.indexOf(path) + 1);
         ImportSource source(path, true);
         if (const auto why = source.refusal(m_session.db(), true)) {
             m_ui.message(*why);
@@ -200,18 +237,19 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
                 outcome.imported << path;
                 outcome.records += one.rows;
             } else {
-                if (!one.conflicts.isEmpty()) {
-                    outcome.conflicting << path;
-                } else {
+                if (one.conflicts.isEmpty()) {
+                    // Not a clash: the report lists clashes only.
                     outcome.failed << path;
                     outcome.failures << one.error;
+                } else {
+                    outcome.conflicting << path;
+                    QStringList lines{QStringLiteral("在准备导入的名为【") + shown(path) +
+                                          QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突"),
+                                      Dashes};
+                    lines << conflictLines(one.conflicts) << QString() << QString();
+                    report += Gbk::lines(lines);
+                    writeReport(report);
                 }
-                QStringList lines{QStringLiteral("在准备导入的名为【") + shown(path) +
-                                      QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突"),
-                                  Dashes};
-                lines << conflictLines(one.conflicts) << QString() << QString();
-                report += Gbk::lines(lines);
-                writeReport(report);
             }
         }
         done += step;
@@ -219,16 +257,31 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
             percent(done);
         m_ui.processEvents();
     }
+    outcome.stoppedAt.clear();
+    outcome.untried.clear();
 }
 
 WholeFileImport::BatchOutcome WholeFileImport::MultiImport(const QStringList &paths,
                                                            const std::function<void(int)> &percent)
 {
     BatchOutcome outcome;
-    importFiles(paths, outcome, percent);
+    try {
+        importFiles(paths, outcome, percent);
+    } catch (const Error &e) {
+        // The error itself is told by whoever runs the command; the batch
+        // says which files it got through and which it never tried.
+        if (outcome.imported.isEmpty() && outcome.untried.isEmpty())
+            throw;
+        throw Error(e.text() + QStringLiteral("\n") + outcome.stopSummary());
+    }
     if (outcome.reportHasBlocks()) {
         m_ui.openInViewer(outcome.report);
         m_ui.message(failureMessage(outcome.report));
+    } else if (!outcome.failed.isEmpty()) {
+        QStringList lines;
+        for (qsizetype i = 0; i < outcome.failed.size(); ++i)
+            lines << shown(outcome.failed.at(i)) + QStringLiteral("：") + outcome.failures.value(i);
+        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + lines.join(QLatin1Char('\n')));
     } else if (!outcome.refused.isEmpty()) {
         // Those files were named one by one as they were refused; success
         // must not be claimed for them.

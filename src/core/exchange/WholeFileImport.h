@@ -50,7 +50,12 @@ public:
         QStringList refused;     // not imported for a missing table or column
         qint64 records = 0;      // records added
         QString report;          // the conflict report, whether or not it has blocks
-        bool reportHasBlocks() const { return !conflicting.isEmpty() || !failed.isEmpty(); }
+        QString stoppedAt;       // the file whose error ended the batch
+        QStringList untried;     // the files after it
+        bool reportHasBlocks() const { return !conflicting.isEmpty(); }
+        // The files imported, the one that ended the batch and those never
+        // tried, one a line.
+        QString stopSummary() const;
     };
 
     WholeFileImport(Session &session, QString reportFolder, Interaction &ui);
