@@ -73,6 +73,8 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         for (const QString &f : outcome.untried)
             ctx.out << "not tried " << QDir::toNativeSeparators(f) << "\n";
         ctx.out << "added " << outcome.records << " records\n";
+        if (outcome.markedFailed > 0)
+            ctx.out << "marked " << outcome.markedFailed << " records sent as checked as failing the checks\n";
         if (outcome.reportHasBlocks())
             ctx.out << QDir::toNativeSeparators(outcome.report) << "\n";
     };

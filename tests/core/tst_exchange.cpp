@@ -359,9 +359,12 @@ private slots:
         QVERIFY(WholeFileImport(s, m_dir.path(), ui).FastImport());
         QCOMPARE(ui.dialogs, QStringList{QStringLiteral("选择导入文件|Access文件(*.mdb)")});
         QCOMPARE(ui.questions, QStringList{QStringLiteral("提示：|确认准备导入标记声明为【甲县'总工会】的数据么？")});
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("数据已经被正确地从'") + file + QStringLiteral("'导入！")});
+        // the records are marked as checked, and fail this program's checks
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("数据已经被正确地从'") + file + QStringLiteral("'导入！") +
+                                          WholeFileImport::markedNote(3)});
         QCOMPARE(codesOf(s.db()), QStringLiteral("1,2,5,6,7"));
         QStringList theirs = recordsOf(county);
+        QCOMPARE(s.db().exec(QStringLiteral("UPDATE dt_data SET RecordState = 1 WHERE RecordState = 2")), 3);
         QCOMPARE(recordsOf(s.db()).mid(2), theirs);
         QCOMPARE(fileHash(file), received);
         QVERIFY(ui.viewed.isEmpty());
@@ -538,6 +541,10 @@ private slots:
         ui.answer(true);
         runCommand(ui, [&] { WholeFileImport(s, m_dir.path(), ui).FastImport(); });
         if (message.isEmpty()) {
+            // Sent as checked, the bare records fail this program's checks
+            // and are marked so; everything else is as sent.
+            QCOMPARE(s.db().exec(QStringLiteral("UPDATE dt_data SET RecordState = 1 WHERE RecordState = 2")),
+                     int(codes.size()));
             QCOMPARE(recordsOf(s.db()).mid(1), recordsOf(county));
             QCOMPARE(ui.messages.size(), 1);
         } else {
@@ -599,7 +606,7 @@ private slots:
         const QString fresh = report(database(QStringLiteral("丁"), {36, 37}), QStringLiteral("丁县"));
         WholeFileImport(s, folder, again).MultiImport({fresh}, [&](int p) { bar << p; });
         QCOMPARE(bar, (QList<int>{100, 100}));
-        QCOMPARE(again.messages, QStringList{QStringLiteral("数据已经被正确地导入!")});
+        QCOMPARE(again.messages, QStringList{QStringLiteral("数据已经被正确地导入!") + WholeFileImport::markedNote(2)});
         QCOMPARE(fileBytes(outcome.report), QByteArray());
         QVERIFY(again.viewed.isEmpty());
     }

@@ -313,6 +313,7 @@ private slots:
     void filesAsFoundOnRealMachines_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("change"); // SQL that makes the source odd
         for (const char *kind :
              {"compact: WAL held open by another program", "backup: WAL held open by another program",
               "import: WAL source held open", "import: source with a hot journal", "compact: through a symbolic link",
@@ -321,11 +322,33 @@ private slots:
               "info: an endless recursive view as the working database", "import: a record without a code",
               "import: a trigger that drops rows", "import: a named pipe", "import: a batch stopping at a damaged file",
               "report: --out onto the report template"})
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
+        // Values no entry box can produce, one row per kind; the whole file is refused.
+        const QString first = QStringLiteral(" WHERE rowid = (SELECT min(rowid) FROM dt_data)");
+        const QList<std::pair<const char *, QString>> odd = {
+            {"import: odd value: a count that overflows every sum", "UPDATE dt_data SET z001 = 9223372036854775807"},
+            {"import: odd value: text in a number field", "UPDATE dt_data SET z001 = 'many'"},
+            {"import: odd value: a blob in a number field", "UPDATE dt_data SET z001 = x'0102'"},
+            {"import: odd value: 1e300 in a number field", "UPDATE dt_data SET z001 = 1e300"},
+            {"import: odd value: a fraction in a count", "UPDATE dt_data SET z001 = 2.5"},
+            {"import: odd value: code 0", "UPDATE dt_data SET c901 = 0"},
+            {"import: odd value: code -5", "UPDATE dt_data SET c901 = -5"},
+            {"import: odd value: code 9999999999", "UPDATE dt_data SET c901 = 9999999999"},
+            {"import: odd value: yes/no answer 7", "UPDATE dt_data SET c001 = 7"},
+            {"import: odd value: c002 of 5", "UPDATE dt_data SET c002 = 5"},
+            {"import: odd value: a unit name over 60 bytes", "UPDATE dt_data SET c902 = printf('%.70c', 'x')"},
+            {"import: odd value: a RecordState of 9", "UPDATE dt_data SET RecordState = 9"},
+        };
+        for (const auto &[kind, change] : odd)
+            QTest::newRow(kind) << QString::fromLatin1(kind) << change + first;
+        QTest::newRow("import: records sent as checked are checked again")
+            << QStringLiteral("import: records sent as checked are checked again")
+            << QStringLiteral("UPDATE dt_data SET RecordState = 1");
     }
     void filesAsFoundOnRealMachines()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, change);
         static int serial = 0;
         const QString dir = folder(QStringLiteral("case-%1").arg(++serial));
         const auto fixtureIn = [&](const QString &name) {
@@ -478,6 +501,45 @@ private slots:
             QVERIFY2((r.out + r.err).contains(expected), qPrintable(r.out + r.err));
             QVERIFY2(!r.out.contains(QStringLiteral("数据导入编号冲突")), qPrintable(r.out));
             QVERIFY(recordsOf(db).isEmpty());
+        } else if (kind.startsWith(QLatin1String("import: odd value"))) {
+            const QString source = fixtureIn(QStringLiteral("odd.mdb"));
+            {
+                db::Database db = db::Database::open(source);
+                db.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+                QCOMPARE(db.exec(change), 1);
+            }
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit > 0, qPrintable(r.out + r.err));
+            // named: the file and the field
+            const QString field = change.section(u' ', 3, 3);
+            QVERIFY2((r.out + r.err).contains(QDir::toNativeSeparators(source)) &&
+                         (r.out + r.err).contains(QStringLiteral("字段 ") + field),
+                     qPrintable(r.out + r.err));
+            QVERIFY(recordsOf(db).isEmpty());
+        } else if (kind.contains(QLatin1String("checked again"))) {
+            const QString source = fixtureIn(QStringLiteral("checked.mdb"));
+            db::Database::open(source).exec(change);
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            db::Database imported = db::Database::open(db);
+            const qint64 failing =
+                imported.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState = 2")).toLongLong();
+            const qint64 total = imported.scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toLongLong();
+            // the fixture breaks a rule in about a third of its records
+            QVERIFY2(failing > total / 5 && failing < total / 2, qPrintable(QString::number(failing)));
+            QVERIFY2(r.out.contains(QStringLiteral("marked %1 records").arg(failing)), qPrintable(r.out));
+            // a check of the imported records agrees with the marks
+            const Run check = run({QStringLiteral("check"), QStringLiteral("--db"), db, QStringLiteral("--all"),
+                                   QStringLiteral("--report-folder"), dir});
+            QVERIFY2(check.exit == 0 || check.exit == 1, qPrintable(check.err));
+            QCOMPARE(imported.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState = 2")).toLongLong(),
+                     failing);
         } else if (kind.contains(QLatin1String("named pipe"))) {
             const QString fifo = QDir(dir).filePath(QStringLiteral("pipe.mdb"));
             QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -159,6 +159,11 @@ std::optional<QString> ImportSource::refusal(db::Database &working, bool everyCo
         return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
             .arg(QDir::toNativeSeparators(m_path))
             .arg(n);
+    return std::nullopt;
+}
+
+std::optional<QString> ImportSource::codeRefusal()
+{
     // A record without a code, or two records under one code, is the file's
     // own fault: no record of the working database is involved.
     if (const qint64 n = m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE c901 IS NULL")).toLongLong();

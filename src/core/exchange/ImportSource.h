@@ -61,6 +61,10 @@ public:
     // that the file lacks (when `everyColumn`), one of the file's that
     // `working` lacks, or a code that is not a whole number.
     std::optional<QString> refusal(db::Database &working, bool everyColumn);
+    // Why the file cannot be imported whole: a record without a code, or a
+    // code used by more than one record. (One record at a time, such a
+    // record is refused on its own.)
+    std::optional<QString> codeRefusal();
 
 private:
     QTemporaryDir m_dir;

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
+#include "exchange/ImportValueCheck.h"
 
 #include <QFileInfo>
 
@@ -98,13 +99,19 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
     db::Statement insert = db.prepare(QStringLiteral("INSERT INTO ") + CopyColumns::quoted(t) + QStringLiteral(" (") +
                                       CopyColumns::list(columns) + QStringLiteral(") VALUES (") +
                                       marks.join(QLatin1Char(',')) + QStringLiteral(")"));
+    // A value no entry box can produce fails its record, as a row dt_data
+    // refuses does.
+    const ImportValueCheck limits(db, columns);
     db::Transaction tx(db);
     QVariantList values;
     while (read.step()) {
         values.clear();
         for (int c = 0; c < columns.size(); ++c)
             values << carried(kinds.at(c), read, c);
+        const QString problem = limits.problem(read);
         try {
+            if (!problem.isEmpty())
+                throw db::ConstraintError(problem);
             insert.bindAll(values);
             insert.step();
             insert.reset();
@@ -116,6 +123,8 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
             const QString name = nameColumn >= 0 ? read.textValue(nameColumn) : QString();
             QString text = QStringLiteral("请做好记录:因为编号为[") + code + QStringLiteral("]的单位 [") + name +
                            QStringLiteral("] 的数据出错。") + QStringLiteral("\n\r\n\r");
+            if (!problem.isEmpty())
+                text += problem + QStringLiteral("。") + QStringLiteral("\n\r\n\r");
             db::Statement existing = db.prepare(QStringLiteral("select c902 from ") + CopyColumns::quoted(t) +
                                                 QStringLiteral(" where c901=?"));
             existing.bind(1, code);

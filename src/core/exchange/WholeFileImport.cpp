@@ -8,6 +8,8 @@
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
+#include "exchange/ImportValueCheck.h"
+#include "logic/RuleCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +55,13 @@ QString WholeFileImport::BatchOutcome::stopSummary() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString WholeFileImport::markedNote(qint64 markedFailed)
+{
+    if (markedFailed == 0)
+        return {};
+    return QStringLiteral("\n其中 %1 个标为已通过审核的记录没有通过本程序的逻辑检查，已标为未通过。").arg(markedFailed);
+}
+
 WholeFileImport::WholeFileImport(Session &session, QString reportFolder, Interaction &ui)
     : m_session(session), m_folder(std::move(reportFolder)), m_ui(ui)
 {
@@ -78,6 +87,48 @@ QString WholeFileImport::completeName(const QString &name)
     return name;
 }
 
+std::optional<QString> WholeFileImport::refusal(ImportSource &source)
+{
+    if (auto why = source.refusal(m_session.db(), true))
+        return why;
+    if (auto why = source.codeRefusal())
+        return why;
+    return ImportValueCheck::refusal(m_session.db(), source.db(), source.path());
+}
+
+qint64 WholeFileImport::recheckMarkedPassed(db::Database &db)
+{
+    // A record the file marks as checked (1) has passed the sender's checks,
+    // not necessarily this program's: it is checked again here and marked as
+    // failing (2) when a rule fails. States 0 and 2 stay as sent.
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT * FROM ") + SourceAlias + QStringLiteral(".") +
+                   CopyColumns::quoted(ImportSource::table()) + QStringLiteral(" WHERE RecordState = 1"));
+    const logic::RuleValueReader reader(st);
+    const int code = [&] {
+        for (int c = 0; c < st.columnCount(); ++c)
+            if (st.columnName(c).compare(QLatin1String("c901"), Qt::CaseInsensitive) == 0)
+                return c;
+        return 0;
+    }();
+    QVariantList failing;
+    logic::RuleValues values;
+    while (st.step()) {
+        reader.read(st, values);
+        if (!logic::RuleCatalogue::forEachFailure(values, [](int) {}))
+            failing << st.value(code);
+    }
+    db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(ImportSource::table()) +
+                                    QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
+    for (const QVariant &c : failing) {
+        mark.reset();
+        mark.bind(1, c);
+        while (mark.step()) {
+        }
+    }
+    return failing.size();
+}
+
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
 {
     db::Database &db = m_session.db();
@@ -101,6 +152,7 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
                                   .arg(shown(source.path()))
                                   .arg(read)
                                   .arg(outcome.rows));
+        outcome.markedFailed = recheckMarkedPassed(db);
         tx.commit();
         outcome.imported = true;
         return outcome;
@@ -151,7 +203,7 @@ bool WholeFileImport::FastImport()
         return false;
     }
     ImportSource source(file, true);
-    if (const auto why = source.refusal(m_session.db(), true)) {
+    if (const auto why = refusal(source)) {
         m_ui.message(*why);
         return false;
     }
@@ -161,7 +213,8 @@ bool WholeFileImport::FastImport()
 
     const FileOutcome outcome = importSource(source);
     if (outcome.imported) {
-        m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！"));
+        m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！") +
+                     markedNote(outcome.markedFailed));
         return true;
     }
     // Refused for another reason than a clash: that reason is the message.
@@ -228,7 +281,7 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
         outcome.stoppedAt = path;
         outcome.untried = paths.mid(paths.indexOf(path) + 1);
         ImportSource source(path, true);
-        if (const auto why = source.refusal(m_session.db(), true)) {
+        if (const auto why = refusal(source)) {
             m_ui.message(*why);
             outcome.refused << path;
         } else {
@@ -236,6 +289,7 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
             if (one.imported) {
                 outcome.imported << path;
                 outcome.records += one.rows;
+                outcome.markedFailed += one.markedFailed;
             } else {
                 if (one.conflicts.isEmpty()) {
                     // Not a clash: the report lists clashes only.
@@ -292,7 +346,7 @@ WholeFileImport::BatchOutcome WholeFileImport::MultiImport(const QStringList &pa
     } else {
         if (percent)
             percent(100);
-        m_ui.message(QStringLiteral("数据已经被正确地导入!"));
+        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed));
     }
     return outcome;
 }

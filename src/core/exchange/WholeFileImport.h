@@ -12,6 +12,9 @@ namespace tq {
 class Interaction;
 class Session;
 } // namespace tq
+namespace tq::db {
+class Database;
+}
 
 namespace tq::exchange {
 
@@ -37,6 +40,7 @@ public:
     struct FileOutcome {
         bool imported = false;
         qint64 rows = 0;           // records added
+        qint64 markedFailed = 0;   // of them, sent as checked and failing this program's checks
         QString error;             // the engine's text when the records were refused
         QList<Conflict> conflicts; // the source's records that clash with existing ones
     };
@@ -49,6 +53,7 @@ public:
         QStringList failures;    // the engine's text for each of `failed`
         QStringList refused;     // not imported for a missing table or column
         qint64 records = 0;      // records added
+        qint64 markedFailed = 0; // of them, sent as checked and marked as failing here
         QString report;          // the conflict report, whether or not it has blocks
         QString stoppedAt;       // the file whose error ended the batch
         QStringList untried;     // the files after it
@@ -64,6 +69,9 @@ public:
     QString conflictReportPath() const;
     // The message after a refused copy, naming the conflict report.
     static QString failureMessage(const QString &reportPath);
+    // The line added to a completion message for records sent as checked
+    // that failed this program's checks; empty when there were none.
+    static QString markedNote(qint64 markedFailed);
     // A chosen file name with ".mdb" appended when it is longer than four
     // characters and does not end in ".mdb".
     static QString completeName(const QString &name);
@@ -94,6 +102,12 @@ public:
 
 private:
     void writeReport(const QByteArray &bytes);
+    // Why the file cannot be imported at all: its tables, its codes, a value
+    // no entry box can produce.
+    std::optional<QString> refusal(ImportSource &source);
+    // Checks again the records the attached source marks as checked and marks those that
+    // fail as failing; how many. Inside the import's transaction.
+    static qint64 recheckMarkedPassed(db::Database &db);
 
     Session &m_session;
     QString m_folder;
