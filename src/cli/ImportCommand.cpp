@@ -61,6 +61,9 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     const auto summary = [&] {
         for (const QString &f : outcome.imported)
             ctx.out << "imported " << QDir::toNativeSeparators(f) << "\n";
+        for (const QString &f : outcome.unsealed)
+            ctx.out << "unsealed " << QDir::toNativeSeparators(f)
+                    << " (an older export: damage on the way cannot be seen)\n";
         for (const QString &f : outcome.conflicting)
             ctx.out << "conflicts " << QDir::toNativeSeparators(f) << "\n";
         for (qsizetype i = 0; i < outcome.failed.size(); ++i)

@@ -6,13 +6,17 @@
 #include "Fixtures.h"
 #include "SyntheticGenerator.h"
 #include "common/AtomicFile.h"
+#include "common/Error.h"
 #include "db/Database.h"
+#include "exchange/ImportSource.h"
 
 #include <QtTest>
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +112,30 @@ bool leaveHotJournal(const QString &path)
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+}
+
+// Every value of every record, in code order: what an import reads.
+QStringList allValues(db::Database &db)
+{
+    QStringList rows;
+    db::Statement st = db.prepare(QStringLiteral("SELECT * FROM dt_data ORDER BY c901"));
+    while (st.step()) {
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c)
+            row << QString::number(st.columnType(c)) + u':' + st.textValue(c);
+        rows << row.join(u'|');
+    }
+    return rows;
+}
+
+// A temporary file or folder as a killed run leaves it, or as a living one
+// holds it (its advisory lock taken by this process).
+int holdLock(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX);
+    return fd;
 }
 
 struct Run {
@@ -341,6 +369,9 @@ private slots:
         };
         for (const auto &[kind, change] : odd)
             QTest::newRow(kind) << QString::fromLatin1(kind) << change + first;
+        for (const char *kind : {"import: a sealed report with flipped bits", "import: temporary files of killed runs",
+                                 "backup: temporary files of killed runs"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
         QTest::newRow("import: records sent as checked are checked again")
             << QStringLiteral("import: records sent as checked are checked again")
             << QStringLiteral("UPDATE dt_data SET RecordState = 1");
@@ -540,6 +571,89 @@ private slots:
             QVERIFY2(check.exit == 0 || check.exit == 1, qPrintable(check.err));
             QCOMPARE(imported.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState = 2")).toLongLong(),
                      failing);
+        } else if (kind.contains(QLatin1String("flipped bits"))) {
+            const QString db = fixtureIn(QStringLiteral("sealing.mdb"));
+            db::Database::open(db).exec(QStringLiteral("UPDATE dt_data SET RecordState = 1"));
+            const QString report = QDir(dir).filePath(QStringLiteral("report.mdb"));
+            const Run r = run({QStringLiteral("report"), QStringLiteral("--label"), QStringLiteral("某县总工会"),
+                               QStringLiteral("--out"), report, QStringLiteral("--db"), db});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            const QByteArray original = contentOf(report);
+            QStringList want;
+            QByteArray name;
+            {
+                exchange::ImportSource src(report, true);
+                QVERIFY(src.isSealed());
+                want = allValues(src.db());
+                QVERIFY(want.size() > 100);
+                name = src.db()
+                           .scalar(QStringLiteral("SELECT c902 FROM dt_data ORDER BY c901 LIMIT 1"))
+                           .toString()
+                           .toUtf8();
+            }
+            const QString flipped = QDir(dir).filePath(QStringLiteral("flipped.mdb"));
+            // One bit of a unit's name, then bits anywhere: whatever is
+            // imported is what was sent, or the file is refused.
+            QList<qsizetype> places{original.indexOf(name) + name.size() - 1};
+            QVERIFY(places.first() > 0);
+            QRandomGenerator rng(20);
+            for (int i = 0; i < 30; ++i)
+                places << rng.bounded(original.size());
+            int refused = 0;
+            for (qsizetype at : places) {
+                QByteArray bytes = original;
+                bytes[at] = char(bytes[at] ^ (1 << rng.bounded(8)));
+                AtomicFile::writeFile(flipped, bytes);
+                try {
+                    exchange::ImportSource src(flipped, true);
+                    QCOMPARE(allValues(src.db()), want);
+                } catch (const Error &e) {
+                    QVERIFY2(e.text().contains(QDir::toNativeSeparators(flipped)), qPrintable(e.text()));
+                    ++refused;
+                    if (at == places.first())
+                        QVERIFY2(e.text().contains(QStringLiteral("已损坏")), qPrintable(e.text()));
+                }
+                QVERIFY2(refused > 0, "the flipped name was imported");
+            }
+            qInfo("%lld flips: %d refused, the others changed nothing an import reads", qint64(places.size()), refused);
+        } else if (kind.contains(QLatin1String("temporary files"))) {
+            // Left by killed runs: removed by the next run. Held by a living
+            // run: kept.
+            QString deadPath, livePath;
+            int live = -1;
+            if (kind.startsWith(QLatin1String("import"))) {
+                const QDir temp(QDir::tempPath());
+                deadPath = temp.filePath(QStringLiteral("tallowmere-import-dead%1").arg(::getpid()));
+                livePath = temp.filePath(QStringLiteral("tallowmere-import-live%1").arg(::getpid()));
+                for (const QString &d : {deadPath, livePath}) {
+                    QVERIFY(QDir().mkpath(d));
+                    AtomicFile::writeFile(QDir(d).filePath(QStringLiteral("source.mdb")), QByteArray(1 << 20, 'x'));
+                }
+                ::close(holdLock(QDir(deadPath).filePath(QStringLiteral("lock"))));
+                live = holdLock(QDir(livePath).filePath(QStringLiteral("lock")));
+            } else {
+                deadPath = QDir(dir).filePath(QStringLiteral(".tallowmere-dead0001.part"));
+                livePath = QDir(dir).filePath(QStringLiteral(".tallowmere-live0001.part"));
+                AtomicFile::writeFile(deadPath, QByteArray(1 << 20, 'x'));
+                live = holdLock(livePath);
+            }
+            QVERIFY(live >= 0);
+            const QString db = fixtureIn(QStringLiteral("runs.mdb"));
+            QTemporaryDir working;
+            const Run r = kind.startsWith(QLatin1String("import"))
+                              ? run({QStringLiteral("import"), db, QStringLiteral("--db"),
+                                     newSurveyDatabase(working, QStringLiteral("working.mdb")),
+                                     QStringLiteral("--report-folder"), dir})
+                              : run({QStringLiteral("backup"), QStringLiteral("--out"),
+                                     QDir(dir).filePath(QStringLiteral("backup.mdb")), QStringLiteral("--db"), db});
+            QVERIFY2(r.exit == 0, qPrintable(r.out + r.err));
+            QVERIFY(!QFileInfo::exists(deadPath));
+            QVERIFY(QFileInfo::exists(livePath));
+            ::close(live);
+            if (QFileInfo(livePath).isDir())
+                QDir(livePath).removeRecursively();
+            else
+                QFile::remove(livePath);
         } else if (kind.contains(QLatin1String("named pipe"))) {
             const QString fifo = QDir(dir).filePath(QStringLiteral("pipe.mdb"));
             QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tq {
@@ -43,6 +44,24 @@ void syncFolder(const QString &folder)
     }
 }
 
+// Removes the temporary files that runs killed while writing left in
+// `folder`. A living run holds an advisory lock on its temporary file from
+// the moment it is made; a file whose lock can be taken has no run behind it.
+void removeAbandoned(const QDir &folder)
+{
+    const QStringList names =
+        folder.entryList({kTempPrefix + QStringLiteral("*") + kTempSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(QString path, QString kind)
@@ -69,12 +88,15 @@ void AtomicFile::open()
     if (target.isDir())
         fail(QStringLiteral("无法建立"), EISDIR);
     const QDir folder = target.absoluteDir();
+    removeAbandoned(folder);
     // A short name of our own, not the target's name plus a suffix: a target
     // name that uses the whole length a name may have still gets its temporary.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temp = folder.filePath(kTempPrefix + randomPart() + kTempSuffix);
         const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Held while this run lives: the file is not abandoned.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             m_fd = fd;
             m_temp = temp;
             return;

@@ -24,7 +24,9 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Creates the temporary file beside the target.
+    // Creates the temporary file beside the target, after removing those
+    // that killed runs left there (their advisory lock is free; a living
+    // run holds the lock on its own).
     void open();
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
     void write(const char *data, qint64 size);

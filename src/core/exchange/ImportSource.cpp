@@ -6,11 +6,14 @@
 #include "db/CodeCheck.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ReportHeader.h"
+#include "exchange/ReportSeal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tq::exchange {
@@ -66,6 +69,33 @@ void copySidecar(const QString &path, const QString &copy, const QString &suffix
         throw FileError(QStringLiteral("无法读取文件'%1'。").arg(QDir::toNativeSeparators(from)));
 }
 
+const QString PrivatePattern = QStringLiteral("tallowmere-import-");
+const QString LockName = QStringLiteral("lock");
+
+// Removes the private folders of imports that were killed. A living import
+// holds an advisory lock on the lock file in its folder; a folder whose lock
+// can be taken, or that never got one and is older than a minute, has no
+// import behind it.
+void removeAbandonedCopies()
+{
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &dir : temp.entryInfoList({PrivatePattern + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden)) {
+        if (dir.isSymLink())
+            continue;
+        const QByteArray lock = QFile::encodeName(QDir(dir.filePath()).filePath(LockName));
+        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool abandoned = false;
+        if (fd >= 0) {
+            abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (abandoned)
+                QDir(dir.filePath()).removeRecursively();
+            ::close(fd);
+        } else if (dir.lastModified().secsTo(QDateTime::currentDateTime()) > 60) {
+            QDir(dir.filePath()).removeRecursively();
+        }
+    }
+}
+
 QString quotedName(const QString &name)
 {
     return QStringLiteral("\"") + name + QStringLiteral("\"");
@@ -94,6 +124,11 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
 {
     if (!m_dir.isValid())
         throw FileError(QStringLiteral("无法在临时文件夹中建立文件：%1").arg(m_dir.errorString()));
+    // This import's lock first, so that the cleanup below passes it by.
+    m_lock = ::open(QFile::encodeName(m_dir.filePath(LockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lock >= 0)
+        ::flock(m_lock, LOCK_EX | LOCK_NB);
+    removeAbandonedCopies();
     m_copy = m_dir.filePath(QStringLiteral("source.mdb"));
     if (beingWritten(path))
         throw db::DatabaseBusyError(QStringLiteral("数据库文件正被其他程序使用：") + QDir::toNativeSeparators(path));
@@ -109,7 +144,7 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
         // Before any record is read: a view or virtual table in place of a
         // table could make every later query run without end.
         try {
-            m_db.requirePlainTables({table(), QStringLiteral("ct_label")});
+            m_db.requirePlainTables({table(), QStringLiteral("ct_label"), QStringLiteral("ct_seal")});
         } catch (const db::DbError &e) {
             throw DamagedFileError(
                 QString(e.text()).replace(QDir::toNativeSeparators(m_copy), QDir::toNativeSeparators(path)));
@@ -124,10 +159,26 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
             problems << st.textValue(0);
         if (problems != QStringList{QStringLiteral("ok")})
             throw damaged(path, problems.join(QStringLiteral("; ")));
+        // A bit changed on the way leaves the file sound but a value
+        // different: the seal the export wrote shows it.
+        if (const auto seal = ReportSeal::stored(m_db)) {
+            if (*seal != ReportSeal::compute(m_db))
+                throw DamagedFileError(
+                    QStringLiteral("报送文件'%1'已损坏：其中的记录与文件自带的校验值不符，不能导入。请对方重新报送。")
+                        .arg(QDir::toNativeSeparators(path)));
+            m_sealed = true;
+        }
     } catch (const db::DbError &e) {
         // The engine's reason, without the name of the private copy.
         throw damaged(path, e.text().section(QChar(u'：'), -1));
     }
+}
+
+ImportSource::~ImportSource()
+{
+    m_db.close();
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 QString ImportSource::label()

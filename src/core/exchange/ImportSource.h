@@ -15,7 +15,8 @@ class Interaction;
 
 namespace tq::exchange {
 
-// A file that is not an intact database: truncated, damaged or of another kind.
+// A file that is not an intact database: truncated, damaged, of another kind,
+// or a report whose records do not match its seal.
 class DamagedFileError : public FileError {
 public:
     using FileError::FileError;
@@ -44,12 +45,16 @@ public:
     // program is writing it, FileError when it cannot be read or copied,
     // DamagedFileError when the copy is not an intact database.
     ImportSource(const QString &path, bool restoreHeader);
+    ~ImportSource();
     ImportSource(const ImportSource &) = delete;
     ImportSource &operator=(const ImportSource &) = delete;
 
     const QString &path() const { return m_path; }
     const QString &copyPath() const { return m_copy; }
     bool wasTransformed() const { return m_transformed; }
+    // Whether the file carries a seal of its records (it matched, or the
+    // file was refused); files from older exports have none.
+    bool isSealed() const { return m_sealed; }
 
     db::Database &db() { return m_db; }
     bool hasTable(const QString &name) const { return m_db.hasTable(name); }
@@ -68,9 +73,11 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    int m_lock = -1; // held while this import lives; see the cleanup
     QString m_path;
     QString m_copy;
     bool m_transformed = false;
+    bool m_sealed = false;
     db::Database m_db;
 };
 

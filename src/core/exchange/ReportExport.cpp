@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ReportHeader.h"
+#include "exchange/ReportSeal.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,8 @@ qint64 ReportExport::write(const QString &target, const QString &label, const QS
                               QStringLiteral(" WHERE RecordState=1"));
         if (report.exec(QStringLiteral("update ct_label set db_name = ?"), {label}) == 0)
             report.exec(QStringLiteral("insert into ct_label (db_name) values (?)"), {label});
+        // The receiver checks the records against this seal.
+        ReportSeal::write(report);
         t.commit();
     }
     ReportHeader::transformFile(building.temporaryPath());

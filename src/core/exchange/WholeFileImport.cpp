@@ -55,6 +55,11 @@ QString WholeFileImport::BatchOutcome::stopSummary() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString WholeFileImport::unsealedNote()
+{
+    return QStringLiteral("\n（该文件由旧版本导出，没有校验值，无法确认传送中没有损坏。）");
+}
+
 QString WholeFileImport::markedNote(qint64 markedFailed)
 {
     if (markedFailed == 0)
@@ -214,7 +219,7 @@ bool WholeFileImport::FastImport()
     const FileOutcome outcome = importSource(source);
     if (outcome.imported) {
         m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！") +
-                     markedNote(outcome.markedFailed));
+                     markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()));
         return true;
     }
     // Refused for another reason than a clash: that reason is the message.
@@ -288,6 +293,8 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
             const FileOutcome one = importSource(source);
             if (one.imported) {
                 outcome.imported << path;
+                if (!source.isSealed())
+                    outcome.unsealed << path;
                 outcome.records += one.rows;
                 outcome.markedFailed += one.markedFailed;
             } else {

@@ -57,6 +57,7 @@ public:
         QString report;          // the conflict report, whether or not it has blocks
         QString stoppedAt;       // the file whose error ended the batch
         QStringList untried;     // the files after it
+        QStringList unsealed;    // imported files without a seal (from older exports)
         bool reportHasBlocks() const { return !conflicting.isEmpty(); }
         // The files imported, the one that ended the batch and those never
         // tried, one a line.
@@ -72,6 +73,8 @@ public:
     // The line added to a completion message for records sent as checked
     // that failed this program's checks; empty when there were none.
     static QString markedNote(qint64 markedFailed);
+    // The line added for a file without a seal.
+    static QString unsealedNote();
     // A chosen file name with ".mdb" appended when it is longer than four
     // characters and does not end in ".mdb".
     static QString completeName(const QString &name);
