@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "exchange/ReportExport.h"
 #include "exchange/TdlgMultiExportForm.h"
+#include "exchange/WholeFileImport.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -68,7 +69,9 @@ private slots:
 
         QTest::mouseClick(dlg.importButton(), Qt::LeftButton);
         QCOMPARE(dlg.bar()->value(), 100);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("数据已经被正确地导入!")});
+        // the bare records, sent as checked, fail this program's checks
+        QCOMPARE(ui.messages,
+                 QStringList{QStringLiteral("数据已经被正确地导入!") + exchange::WholeFileImport::markedNote(3)});
         QCOMPARE(refreshes, 1);
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT group_concat(c901) FROM dt_data")).toString(),
                  QStringLiteral("1,11,12,13"));
