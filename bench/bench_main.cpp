@@ -19,7 +19,8 @@
 //   tq_bench overview [--records N]   batch check with and without the quality overview, and its
 //                                     window (bench_overview.cpp)
 //   tq_bench maintenance [--records N | --db FILE]
-//                                     backup and compaction against cp and the sqlite3 shell's VACUUM INTO
+//                                     backup against cp and the shell's .backup, compaction against the
+//                                     shell's VACUUM INTO and VACUUM
 // Every figure is printed; nothing here fails on time.
 
 #include "CliInteraction.h"
@@ -324,8 +325,8 @@ void tool(const QString &program, const QStringList &args)
 
 // Backup and compaction of a whole survey database beside what the system's
 // own tools take for the same work: cp for the byte copy (cp does not flush to
-// disk, so cp + sync as well), the sqlite3 shell's VACUUM INTO for the
-// compaction. Warm cache; the median of eleven interleaved rounds.
+// disk, so cp + sync as well) and the sqlite3 shell's .backup for the backup,
+// the shell's VACUUM INTO and plain VACUUM for the compaction. Warm cache; the median of eleven interleaved rounds.
 int benchMaintenance(int n, const QString &given)
 {
     QTemporaryDir dir;
@@ -374,7 +375,11 @@ int benchMaintenance(int n, const QString &given)
              tool(QStringLiteral("cp"), {source, copy});
              tool(QStringLiteral("sync"), {copy});
          }},
-        {"the backup command (close, copy, flush, rename, reopen)", fresh,
+        {"sqlite3 shell .backup", fresh,
+         [&] {
+             tool(QStringLiteral("sqlite3"), {source, QStringLiteral(".backup '%1'").arg(copy)});
+         }},
+        {"the backup command (close, online backup, flush, rename, reopen)", fresh,
          [&] { exchange::DatabaseMaintenance(session, ui).backupTo(copy); }},
     };
     report("backup", backup, medianMs(kRounds, backup));
@@ -386,7 +391,11 @@ int benchMaintenance(int n, const QString &given)
          [&] {
              tool(QStringLiteral("sqlite3"), {source, QStringLiteral("VACUUM INTO '%1'").arg(copy)});
          }},
-        {"the compaction command (close, VACUUM INTO, check, flush, rename, reopen)",
+        {"sqlite3 shell VACUUM", workCopy,
+         [&] {
+             tool(QStringLiteral("sqlite3"), {work, QStringLiteral("VACUUM")});
+         }},
+        {"the compaction command (close, VACUUM in place, reopen)",
          [&] {
              workSession.closeForMaintenance();
              workCopy();
