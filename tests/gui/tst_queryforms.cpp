@@ -10,7 +10,7 @@
 #include "common/TButtonBox.h"
 #include "common/TNumberEdit.h"
 #include "entry/TKvValidEdit.h"
-#include "exchange/StatFormatChoice.h"
+#include "common/StatFormatChoice.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgSaveListForm.h"
 #include "query/TDataSearchCodeForm.h"

@@ -10,7 +10,7 @@
 #include "db/FieldCatalogue.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
-#include "exchange/StatFormatChoice.h"
+#include "common/StatFormatChoice.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -12,8 +12,8 @@
 #include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
 #include "exchange/RecordDeletion.h"
-#include "exchange/StatFormatChoice.h"
-#include "exchange/TdlgStatFileForm.h"
+#include "common/StatFormatChoice.h"
+#include "common/TdlgStatFileForm.h"
 
 #include <QAction>
 #include <QHBoxLayout>
