@@ -150,7 +150,7 @@ int benchExchange(int records)
     // The whole-file import as the command runs it, less its two dialogs:
     // the private copy with the restored header and its check, the label,
     // the records in one transaction.
-    Time ours, prepare, bare, checked;
+    Time ours, open, prepare, insert_, bare, checked;
     const QString insert = QStringLiteral("INSERT INTO dt_data SELECT * FROM src.dt_data;");
     const QString attach = QStringLiteral("ATTACH %1 AS src; ").arg(sqlText(plain));
     for (int round = 0; round < 5; ++round) {
@@ -159,13 +159,16 @@ int benchExchange(int records)
         s.openDatabase(target);
         exchange::WholeFileImport import(s, dir.path(), ui);
         measure(ours, [&] {
-            exchange::ImportSource source(report, true);
+            std::optional<exchange::ImportSource> source;
+            measure(open, [&] { source.emplace(report, true); });
             measure(prepare, [&] {
-                source.refusal(s.db(), true);
-                source.label();
+                import.refusal(*source);
+                source->label();
             });
-            if (import.importSource(source).rows != 10000)
-                out() << "the import did not add every record\n";
+            measure(insert_, [&] {
+                if (import.importSource(*source).rows != 10000)
+                    out() << "the import did not add every record\n";
+            });
         });
         s.db().close();
         shell(bare, copyOf(big, dir.filePath(QStringLiteral("import-shell.mdb"))), attach + insert);
@@ -175,6 +178,8 @@ int benchExchange(int records)
     figure(QStringLiteral("whole-file import of 10000 records into %1").arg(records), ours,
            QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
     figure(QStringLiteral("  the same"), ours, QStringLiteral("shell with the same quick_check first"), checked);
+    out() << "  of which private copy, quick_check and seal " << open.wall << " ms; schema, codes and values "
+          << prepare.wall << " ms; insert and re-check " << insert_.wall << " ms\n";
     {
         // The private copy with its check alone.
         Time copy;

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Settings.h"
+#include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/Gbk.h"
 #include "common/Interaction.h"
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -128,11 +128,12 @@ bool UpdateCheck::download(const QString &target) const
     const QByteArray body = reply->readAll();
     if (body.size() > kMaxPublishedBytes)
         return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        AtomicFile::writeFile(target, body);
+    } catch (const FileError &) {
         return false;
-    file.write(body);
-    return file.commit();
+    }
+    return true;
 }
 
 UpdateCheck::Outcome UpdateCheck::run()

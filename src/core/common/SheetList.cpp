@@ -1,11 +1,11 @@
 #include "common/SheetList.h"
 
+#include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/Gbk.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace tq {
 
@@ -90,17 +90,7 @@ QByteArray SheetList::toBytes() const
 
 void SheetList::write(const QString &path) const
 {
-    QSaveFile f(path);
-    const auto fail = [&] {
-        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        fail();
-    const QByteArray bytes = toBytes();
-    if (f.write(bytes) != bytes.size())
-        fail();
-    if (!f.commit())
-        fail();
+    AtomicFile::writeFile(path, toBytes());
 }
 
 void SheetList::tickAll(bool ticked)

@@ -2,6 +2,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/Session.h"
+#include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/Gbk.h"
 #include "common/Interaction.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tq::exchange {
 
@@ -188,9 +188,7 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
 void WholeFileImport::writeReport(const QByteArray &bytes)
 {
     const QString path = conflictReportPath();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("无法写入导入冲突报告 %1：%2").arg(shown(path), f.errorString()));
+    AtomicFile::writeFile(path, bytes, QStringLiteral("导入冲突报告"));
 }
 
 bool WholeFileImport::FastImport()

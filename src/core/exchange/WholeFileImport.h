@@ -102,12 +102,12 @@ public:
     // the records are refused, the clashing ones are gathered in the work
     // table dt_data_dt_data and listed.
     FileOutcome importSource(ImportSource &source);
-
-private:
-    void writeReport(const QByteArray &bytes);
     // Why the file cannot be imported at all: its tables, its codes, a value
     // no entry box can produce.
     std::optional<QString> refusal(ImportSource &source);
+
+private:
+    void writeReport(const QByteArray &bytes);
     // Checks again the records the attached source marks as checked and marks those that
     // fail as failing; how many. Inside the import's transaction.
     static qint64 recheckMarkedPassed(db::Database &db);
