@@ -147,47 +147,61 @@ int benchExchange(int records)
         copyOf(restored.copyPath(), plain);
     }
 
+    // The same report without a seal and with every record unchecked: the
+    // import then neither verifies a seal nor checks records again (it runs
+    // the engine's quick_check instead of the seal's pass).
+    const QString bareReport = copyOf(plain, dir.filePath(QStringLiteral("county-bare.mdb")));
+    {
+        db::Database bareDb = db::Database::open(bareReport);
+        bareDb.exec(QStringLiteral("DROP TABLE IF EXISTS ct_seal"));
+        bareDb.exec(QStringLiteral("UPDATE dt_data SET RecordState = 0"));
+    }
+
     // The whole-file import as the command runs it, less its two dialogs:
-    // the private copy with the restored header and its check, the label,
-    // the records in one transaction.
-    Time ours, open, prepare, insert_, bare, checked;
+    // the private copy with the restored header, the pass over the records
+    // (codes, values, seal, checks), the records in one transaction.
+    const auto importRounds = [&](const QString &file, Time &ours, Time &open, Time &prepare, Time &insert) {
+        for (int round = 0; round < 5; ++round) {
+            const QString target = copyOf(big, dir.filePath(QStringLiteral("import-ours.mdb")));
+            Session s;
+            s.openDatabase(target);
+            exchange::WholeFileImport import(s, dir.path(), ui);
+            measure(ours, [&] {
+                std::optional<exchange::ImportSource> source;
+                measure(open, [&] { source.emplace(file, true); });
+                measure(prepare, [&] {
+                    if (const auto why = import.refusal(*source))
+                        out() << "refused: " << *why << "\n";
+                    source->label();
+                });
+                measure(insert, [&] {
+                    if (import.importSource(*source).rows != 10000)
+                        out() << "the import did not add every record\n";
+                });
+            });
+        }
+    };
+    Time ours, open, prepare, insert_, bareOurs, bareOpen, barePrepare, bareInsert, bare, checked;
     const QString insert = QStringLiteral("INSERT INTO dt_data SELECT * FROM src.dt_data;");
     const QString attach = QStringLiteral("ATTACH %1 AS src; ").arg(sqlText(plain));
-    for (int round = 0; round < 5; ++round) {
-        const QString target = copyOf(big, dir.filePath(QStringLiteral("import-ours.mdb")));
-        Session s;
-        s.openDatabase(target);
-        exchange::WholeFileImport import(s, dir.path(), ui);
-        measure(ours, [&] {
-            std::optional<exchange::ImportSource> source;
-            measure(open, [&] { source.emplace(report, true); });
-            measure(prepare, [&] {
-                import.refusal(*source);
-                source->label();
-            });
-            measure(insert_, [&] {
-                if (import.importSource(*source).rows != 10000)
-                    out() << "the import did not add every record\n";
-            });
-        });
-        s.db().close();
-        shell(bare, copyOf(big, dir.filePath(QStringLiteral("import-shell.mdb"))), attach + insert);
-        shell(checked, copyOf(big, dir.filePath(QStringLiteral("import-shell.mdb"))),
-              attach + QStringLiteral("PRAGMA src.quick_check; ") + insert);
+    for (int round = 0; round < 3; ++round) {
+        importRounds(report, ours, open, prepare, insert_);
+        importRounds(bareReport, bareOurs, bareOpen, barePrepare, bareInsert);
+        for (int i = 0; i < 3; ++i) {
+            shell(bare, copyOf(big, dir.filePath(QStringLiteral("import-shell.mdb"))), attach + insert);
+            shell(checked, copyOf(big, dir.filePath(QStringLiteral("import-shell.mdb"))),
+                  attach + QStringLiteral("PRAGMA src.quick_check; ") + insert);
+        }
     }
-    figure(QStringLiteral("whole-file import of 10000 records into %1").arg(records), ours,
+    figure(QStringLiteral("whole-file import of 10000 records into %1, sealed and checked records").arg(records), ours,
            QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
-    figure(QStringLiteral("  the same"), ours, QStringLiteral("shell with the same quick_check first"), checked);
-    out() << "  of which private copy, quick_check and seal " << open.wall << " ms; schema, codes and values "
-          << prepare.wall << " ms; insert and re-check " << insert_.wall << " ms\n";
-    {
-        // The private copy with its check alone.
-        Time copy;
-        for (int round = 0; round < 5; ++round)
-            measure(copy, [&] { exchange::ImportSource source(report, true); });
-        out() << "  of which private copy, restored header and quick_check: " << copy.wall << " ms (processor "
-              << copy.cpu << " ms)\n";
-    }
+    out() << "  of which private copy " << open.wall << " ms; the pass over the records (codes, values, seal, "
+          << "checks) " << prepare.wall << " ms; insert " << insert_.wall << " ms\n";
+    figure(QStringLiteral("whole-file import of the same records, no seal and none marked as checked"), bareOurs,
+           QStringLiteral("shell ATTACH + quick_check + INSERT ... SELECT"), checked);
+    figure(QStringLiteral("  the same"), bareOurs, QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
+    out() << "  of which private copy and quick_check " << bareOpen.wall << " ms; codes and values "
+          << barePrepare.wall << " ms; insert " << bareInsert.wall << " ms\n";
 
     Time exported, plainInsert;
     for (int round = 0; round < 3; ++round) {
@@ -221,8 +235,26 @@ int benchExchange(int records)
         exchange::WholeFileImport::BatchOutcome outcome;
         Time took;
         measure(took, [&] { exchange::WholeFileImport(s, dir.path(), ui).importFiles(batch, outcome); });
-        out() << "batch import of 50 files of 200 records into " << records << ": " << took.wall << " ms (processor "
-              << took.cpu << " ms), " << outcome.records << " records added\n";
+        if (outcome.records != 10000)
+            out() << "the batch did not add every record: " << outcome.records << "\n";
+        // The shell, one run per file, on the same files as they are once
+        // restored (the program restores each in its copy).
+        QStringList restored;
+        for (int i = 0; i < batch.size(); ++i) {
+            exchange::ImportSource one(batch.at(i), true);
+            restored << copyOf(one.copyPath(), dir.filePath(QStringLiteral("c%1-plain.mdb").arg(i)));
+        }
+        Time theirs;
+        theirs.wall = theirs.cpu = 0;
+        const QString shellTarget = copyOf(big, dir.filePath(QStringLiteral("batch-shell.mdb")));
+        for (const QString &one : restored) {
+            Time each;
+            shell(each, shellTarget, QStringLiteral("ATTACH %1 AS src; ").arg(sqlText(one)) + insert);
+            theirs.wall += each.wall;
+            theirs.cpu += each.cpu;
+        }
+        figure(QStringLiteral("batch import of 50 files of 200 records into %1").arg(records), took,
+               QStringLiteral("shell, one ATTACH + INSERT ... SELECT run per file"), theirs);
     }
     return 0;
 }

@@ -606,6 +606,8 @@ private slots:
                 AtomicFile::writeFile(flipped, bytes);
                 try {
                     exchange::ImportSource src(flipped, true);
+                    db::Database working = db::Database::open(db);
+                    src.scan(working);
                     QCOMPARE(allValues(src.db()), want);
                 } catch (const Error &e) {
                     QVERIFY2(e.text().contains(QDir::toNativeSeparators(flipped)), qPrintable(e.text()));

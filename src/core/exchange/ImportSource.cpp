@@ -6,15 +6,20 @@
 #include "db/CodeCheck.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ReportHeader.h"
+#include "exchange/ImportValueCheck.h"
 #include "exchange/ReportSeal.h"
+#include "logic/RuleCatalogue.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tq::exchange {
 
@@ -149,24 +154,23 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
             throw DamagedFileError(
                 QString(e.text()).replace(QDir::toNativeSeparators(m_copy), QDir::toNativeSeparators(path)));
         }
-        // A truncated file still opens; only reading every page shows the loss.
         // Rows that break the file's own CHECK rules are not damage: the
         // import looks at the codes itself and says what is wrong with them.
         m_db.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
-        db::Statement st = m_db.prepare(QStringLiteral("PRAGMA quick_check"));
-        QStringList problems;
-        while (st.step() && problems.size() < 3)
-            problems << st.textValue(0);
-        if (problems != QStringList{QStringLiteral("ok")})
-            throw damaged(path, problems.join(QStringLiteral("; ")));
         // A bit changed on the way leaves the file sound but a value
-        // different: the seal the export wrote shows it.
-        if (const auto seal = ReportSeal::stored(m_db)) {
-            if (*seal != ReportSeal::compute(m_db))
-                throw DamagedFileError(
-                    QStringLiteral("报送文件'%1'已损坏：其中的记录与文件自带的校验值不符，不能导入。请对方重新报送。")
-                        .arg(QDir::toNativeSeparators(path)));
-            m_sealed = true;
+        // different: the seal the export wrote shows it, in scan(), which
+        // reads every record and so finds a truncated file as well. A file
+        // without a seal gets the engine's own check here.
+        m_seal = ReportSeal::stored(m_db);
+        m_sealed = m_seal.has_value();
+        if (!m_sealed) {
+            // A truncated file still opens; only reading every page shows the loss.
+            db::Statement st = m_db.prepare(QStringLiteral("PRAGMA quick_check"));
+            QStringList problems;
+            while (st.step() && problems.size() < 3)
+                problems << st.textValue(0);
+            if (problems != QStringList{QStringLiteral("ok")})
+                throw damaged(path, problems.join(QStringLiteral("; ")));
         }
     } catch (const db::DbError &e) {
         // The engine's reason, without the name of the private copy.
@@ -186,7 +190,7 @@ QString ImportSource::label()
     return Session::readLabel(m_db);
 }
 
-std::optional<QString> ImportSource::refusal(db::Database &working, bool everyColumn)
+std::optional<QString> ImportSource::columnRefusal(db::Database &working, bool everyColumn)
 {
     const QString &t = table();
     if (!hasTable(t))
@@ -203,6 +207,13 @@ std::optional<QString> ImportSource::refusal(db::Database &working, bool everyCo
     if (const QString extra = CopyColumns::firstMissing(theirs, ours); !extra.isEmpty())
         return QStringLiteral("您选择的文件中的数据表") + quotedName(t) + QStringLiteral("有系统中不存在的字段") +
                quotedName(extra) + QStringLiteral("，不能导入。");
+    return std::nullopt;
+}
+
+std::optional<QString> ImportSource::refusal(db::Database &working, bool everyColumn)
+{
+    if (auto why = columnRefusal(working, everyColumn))
+        return why;
     // A code stored as a fraction or a text would be taken for another
     // record's code by everything that works by code; such files are sent
     // back to whoever made them.
@@ -213,20 +224,115 @@ std::optional<QString> ImportSource::refusal(db::Database &working, bool everyCo
     return std::nullopt;
 }
 
-std::optional<QString> ImportSource::codeRefusal()
+std::optional<QString> ImportSource::wholeFileRefusal(db::Database &working)
 {
+    if (auto why = columnRefusal(working, true))
+        return why;
+    return scan(working);
+}
+
+std::optional<QString> ImportSource::scan(db::Database &working)
+{
+    const QString shownPath = QDir::toNativeSeparators(m_path);
+    // Columns in the seal's order, so that the seal can be computed on the
+    // way.
+    const QStringList names = ReportSeal::canonicalColumns(m_db);
+    const int code = int(names.indexOf(QStringLiteral("c901")));
+    const int state = int(names.indexOf(QStringLiteral("recordstate")));
+    if (code < 0)
+        return QStringLiteral("您选择的文件中的数据表\"dt_data\"缺少字段\"c901\"，不能导入。");
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << CopyColumns::quoted(n);
+    const ImportValueCheck limits(working, names);
+    std::optional<ReportSeal::Hasher> hasher;
+    if (m_seal)
+        hasher.emplace(names);
+    qint64 notWhole = 0, missing = 0;
+    QString repeated, badValue;
+    m_rows = 0;
+    m_failingChecked.clear();
+    // The records are read in the file's own order, the quickest. A report
+    // holds them in code order: the seal is then computed on the way and a
+    // repeated code sits next to itself. Otherwise the codes are sorted
+    // afterwards and the seal takes a pass of its own.
+    bool inCodeOrder = true;
+    std::vector<qint64> codes;
+    try {
+        db::Statement st = m_db.prepare(QStringLiteral("SELECT ") + quoted.join(u',') +
+                                        QStringLiteral(" FROM main.dt_data ORDER BY rowid"));
+        std::optional<logic::RuleValueReader> reader;
+        if (state >= 0)
+            reader.emplace(st);
+        logic::RuleValues values;
+        sqlite3_stmt *row = st.handle();
+        std::optional<qint64> previous;
+        while (st.step()) {
+            ++m_rows;
+            std::optional<qint64> current;
+            switch (sqlite3_column_type(row, code)) {
+            case SQLITE_NULL:
+                ++missing;
+                break;
+            case SQLITE_INTEGER:
+                current = sqlite3_column_int64(row, code);
+                codes.push_back(*current);
+                break;
+            default:
+                ++notWhole;
+            }
+            if (inCodeOrder && (!current || (previous && *current <= *previous)))
+                inCodeOrder = false;
+            previous = current;
+            if (hasher && inCodeOrder)
+                hasher->add(row);
+            if (badValue.isEmpty() && !limits.fits(row)) {
+                const QString why = limits.problem(st);
+                if (!why.isEmpty())
+                    badValue =
+                        QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录，%3，录入界面不会写出这样的值，不能导入。")
+                            .arg(shownPath, st.isNull(code) ? QString() : st.textValue(code), why);
+            }
+            // Checked by the sender is not checked here: such a record
+            // is checked again and marked as failing when a rule fails.
+            if (reader && current && sqlite3_column_type(row, state) == SQLITE_INTEGER &&
+                sqlite3_column_int64(row, state) == 1) {
+                reader->read(st, values);
+                if (!logic::RuleCatalogue::forEachFailure(values, [](int) {}))
+                    m_failingChecked << *current;
+            }
+        }
+        if (!inCodeOrder) {
+            std::sort(codes.begin(), codes.end());
+            const auto twice = std::adjacent_find(codes.begin(), codes.end());
+            if (twice != codes.end())
+                repeated = QString::number(*twice);
+        }
+        if (m_seal) {
+            const ReportSeal::Seal found = inCodeOrder ? hasher->result() : ReportSeal::compute(m_db);
+            if (found != *m_seal)
+                throw DamagedFileError(
+                    QStringLiteral("报送文件'%1'已损坏：其中的记录与文件自带的校验值不符，不能导入。请对方重新报送。")
+                        .arg(shownPath));
+        }
+    } catch (const DamagedFileError &) {
+        throw;
+    } catch (const db::DbError &e) {
+        throw damaged(m_path, e.text().section(QChar(u'：'), -1));
+    }
+    m_scanned = true;
+    if (notWhole > 0)
+        return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
+            .arg(shownPath)
+            .arg(notWhole);
     // A record without a code, or two records under one code, is the file's
     // own fault: no record of the working database is involved.
-    if (const qint64 n = m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE c901 IS NULL")).toLongLong();
-        n > 0)
-        return QStringLiteral("您选择的文件 %1 中有 %2 个记录没有单位编号，不能导入。")
-            .arg(QDir::toNativeSeparators(m_path))
-            .arg(n);
-    if (const QVariant twice = m_db.scalar(
-            QStringLiteral("SELECT c901 FROM dt_data GROUP BY c901 HAVING count(*) > 1 ORDER BY c901 LIMIT 1"));
-        !twice.isNull())
-        return QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录不止一个，不能导入。")
-            .arg(QDir::toNativeSeparators(m_path), twice.toString());
+    if (missing > 0)
+        return QStringLiteral("您选择的文件 %1 中有 %2 个记录没有单位编号，不能导入。").arg(shownPath).arg(missing);
+    if (!repeated.isEmpty())
+        return QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录不止一个，不能导入。").arg(shownPath, repeated);
+    if (!badValue.isEmpty())
+        return badValue;
     return std::nullopt;
 }
 

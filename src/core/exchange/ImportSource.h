@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "db/Database.h"
+#include "exchange/ReportSeal.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,18 +67,36 @@ public:
     // that the file lacks (when `everyColumn`), one of the file's that
     // `working` lacks, or a code that is not a whole number.
     std::optional<QString> refusal(db::Database &working, bool everyColumn);
-    // Why the file cannot be imported whole: a record without a code, or a
-    // code used by more than one record. (One record at a time, such a
-    // record is refused on its own.)
-    std::optional<QString> codeRefusal();
+    // One pass over the file's records before a whole-file import: why it
+    // cannot be imported whole (a code that is not a whole number, a record
+    // without a code, a code used by more than one record, a value the
+    // editor of `working` cannot produce), or nullopt. On the way it counts
+    // the records, verifies the seal (raising DamagedFileError when the
+    // records do not match it) and checks again, by this program's rules,
+    // the records the file marks as checked.
+    std::optional<QString> scan(db::Database &working);
+    // refusal(working, true), its code check done by scan().
+    std::optional<QString> wholeFileRefusal(db::Database &working);
+    bool isScanned() const { return m_scanned; }
+    // After scan(): the number of records, and the codes of the records the
+    // file marks as checked that fail a rule here.
+    qint64 rowCount() const { return m_rows; }
+    const QList<qint64> &failingChecked() const { return m_failingChecked; }
 
 private:
+    // refusal() without the look at the codes.
+    std::optional<QString> columnRefusal(db::Database &working, bool everyColumn);
+
     QTemporaryDir m_dir;
     int m_lock = -1; // held while this import lives; see the cleanup
     QString m_path;
     QString m_copy;
     bool m_transformed = false;
     bool m_sealed = false;
+    std::optional<ReportSeal::Seal> m_seal; // as the file carries it
+    bool m_scanned = false;
+    qint64 m_rows = 0;
+    QList<qint64> m_failingChecked;
     db::Database m_db;
 };
 

@@ -30,13 +30,6 @@ struct ColumnLimit {
     bool zeroWhenClosed = false;
 };
 
-// gbk_bytes(x): the length of a text in GBK bytes, as the editor counts it.
-void sqlGbkBytes(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    sqlite3_result_int(ctx, text ? Gbk::byteLength(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))) : 0);
-}
-
 int gbkLimit(const QString &key)
 {
     if (key == QLatin1String("c902"))
@@ -76,27 +69,6 @@ std::vector<ColumnLimit> limitsFor(db::Database &working, const QStringList &sou
         limits.push_back({QStringLiteral("RecordState"), false, 0, state, false});
     }
     return limits;
-}
-
-// The SQL condition that holds when the column's value is one the editor
-// cannot write. Only catalogue names and the program's own numbers go in.
-QString violation(const ColumnLimit &l)
-{
-    const QString c = CopyColumns::quoted(l.column);
-    if (l.text) {
-        QString cond = QStringLiteral("typeof(%1) = 'blob'").arg(c);
-        if (l.gbkBytes > 0)
-            cond += QStringLiteral(" OR gbk_bytes(%1) > %2").arg(c).arg(l.gbkBytes);
-        return cond;
-    }
-    QString cond = QStringLiteral("typeof(%1) IN ('text', 'blob') OR ((%1 < %2 OR %1 > %3)%4)")
-                       .arg(c)
-                       .arg(l.box.minimum)
-                       .arg(l.box.maximum)
-                       .arg(l.zeroWhenClosed ? QStringLiteral(" AND %1 <> 0").arg(c) : QString());
-    if (!l.box.decimals)
-        cond += QStringLiteral(" OR (typeof(%1) = 'real' AND %1 <> CAST(%1 AS INTEGER))").arg(c);
-    return cond;
 }
 
 // Why `value` breaks `l`, in words; empty when it does not.
@@ -156,59 +128,49 @@ ImportValueCheck::ImportValueCheck(db::Database &working, const QStringList &sou
 
 ImportValueCheck::~ImportValueCheck() = default;
 
+bool ImportValueCheck::fits(sqlite3_stmt *row) const
+{
+    // The common values answered from the engine's own types; anything
+    // unusual goes the long way through problem().
+    for (const Column &c : m_columns) {
+        sqlite3_value *value = sqlite3_column_value(row, c.index);
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL)
+            continue;
+        const ColumnLimit &l = c.limit;
+        if (l.text) {
+            if (type == SQLITE_BLOB)
+                return false;
+            // A character takes at most two bytes in UTF-8 for each one in
+            // the GBK count, so a short text needs no counting.
+            if (l.gbkBytes > 0 && type == SQLITE_TEXT && sqlite3_value_bytes(value) > l.gbkBytes / 2) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                if (Gbk::byteLength(QString::fromUtf8(p, sqlite3_value_bytes(value))) > l.gbkBytes)
+                    return false;
+            } else if (l.gbkBytes > 0 && type != SQLITE_TEXT) {
+                return false;
+            }
+            continue;
+        }
+        if (type != SQLITE_INTEGER)
+            return false;
+        const qint64 v = sqlite3_value_int64(value);
+        if ((v < l.box.minimum || v > l.box.maximum) && !(l.zeroWhenClosed && v == 0))
+            return false;
+    }
+    return true;
+}
+
 QString ImportValueCheck::problem(db::Statement &row) const
 {
+    if (fits(row.handle()))
+        return {};
     for (const Column &c : m_columns) {
         const QString why = whyNot(c.limit, row.value(c.index), row.columnType(c.index));
         if (!why.isEmpty())
             return describe(c.limit.column, row, c.index, why);
     }
     return {};
-}
-
-std::optional<QString> ImportValueCheck::refusal(db::Database &working, db::Database &source, const QString &shownPath)
-{
-    const std::vector<ColumnLimit> limits = limitsFor(working, source.columnNames(QStringLiteral("dt_data")));
-    if (limits.empty())
-        return std::nullopt;
-    sqlite3_create_function_v2(source.handle(), "gbk_bytes", 1,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS | SQLITE_DIRECTONLY, nullptr,
-                               &sqlGbkBytes, nullptr, nullptr, nullptr);
-    // One pass over the records for a batch of columns; the batches keep each
-    // statement well inside the engine's limits on expression depth.
-    constexpr std::size_t kBatch = 60;
-    qint64 rowid = -1;
-    for (std::size_t at = 0; at < limits.size() && rowid < 0; at += kBatch) {
-        QStringList conditions;
-        for (std::size_t i = at; i < std::min(limits.size(), at + kBatch); ++i)
-            conditions << QStringLiteral("(") + violation(limits[i]) + QStringLiteral(")");
-        const QVariant hit =
-            source.scalar(QStringLiteral("SELECT rowid FROM dt_data WHERE ") + conditions.join(QStringLiteral(" OR ")) +
-                          QStringLiteral(" ORDER BY rowid LIMIT 1"));
-        if (hit.isValid() && !hit.isNull())
-            rowid = hit.toLongLong();
-    }
-    if (rowid < 0)
-        return std::nullopt;
-    // Name the record and the field.
-    QStringList columns;
-    for (const ColumnLimit &l : limits)
-        columns << CopyColumns::quoted(l.column);
-    db::Statement st = source.prepare(QStringLiteral("SELECT c901, ") + columns.join(u',') +
-                                      QStringLiteral(" FROM dt_data WHERE rowid = ?"));
-    st.bind(1, rowid);
-    if (!st.step())
-        return std::nullopt;
-    const QString code = st.isNull(0) ? QString() : st.textValue(0);
-    for (std::size_t i = 0; i < limits.size(); ++i) {
-        const int col = int(i) + 1;
-        const QString why = whyNot(limits[i], st.value(col), st.columnType(col));
-        if (why.isEmpty())
-            continue;
-        return QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录，%3，录入界面不会写出这样的值，不能导入。")
-            .arg(QDir::toNativeSeparators(shownPath), code, describe(limits[i].column, st, col, why));
-    }
-    return std::nullopt;
 }
 
 } // namespace tq::exchange

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tq::db {
 class Database;
 class Statement;
@@ -31,12 +33,10 @@ public:
     // at construction, in that order): "字段 X 的值“v”..." for the first value
     // the editor cannot produce; empty when there is none.
     QString problem(db::Statement &row) const;
-
-    // Why `source`'s dt_data cannot be imported into `working` (whose field
-    // catalogue says which column is what), naming the file `shownPath`, the
-    // record and the field; nullopt when every value is one the editor could
-    // have written.
-    static std::optional<QString> refusal(db::Database &working, db::Database &source, const QString &shownPath);
+    // Whether every value of the current row is one the editor can produce;
+    // quick, for a pass over many records. When it is false (or for a value
+    // it cannot judge alone, such as a fraction) problem() says what.
+    bool fits(sqlite3_stmt *row) const;
 
 private:
     struct Column;

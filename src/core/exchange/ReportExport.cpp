@@ -130,10 +130,12 @@ qint64 ReportExport::write(const QString &target, const QString &label, const QS
                 throw db::DbError(QStringLiteral("数据库与上报模板的数据表dt_data的字段不一致：%1").arg(missing));
         }
         db::Transaction t(report);
+        // In code order: the receiver reads the records in the order of
+        // the file and, in that order, of the seal, all in one pass.
         written = report.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(T) + QStringLiteral(" (") +
                               CopyColumns::list(columns) + QStringLiteral(") SELECT ") + CopyColumns::list(columns) +
                               QStringLiteral(" FROM ") + WorkAlias + QStringLiteral(".") + CopyColumns::quoted(T) +
-                              QStringLiteral(" WHERE RecordState=1"));
+                              QStringLiteral(" WHERE RecordState=1 ORDER BY c901"));
         if (report.exec(QStringLiteral("update ct_label set db_name = ?"), {label}) == 0)
             report.exec(QStringLiteral("insert into ct_label (db_name) values (?)"), {label});
         // The receiver checks the records against this seal.

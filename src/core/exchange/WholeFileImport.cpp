@@ -9,8 +9,6 @@
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
-#include "exchange/ImportValueCheck.h"
-#include "logic/RuleCatalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,44 +92,7 @@ QString WholeFileImport::completeName(const QString &name)
 
 std::optional<QString> WholeFileImport::refusal(ImportSource &source)
 {
-    if (auto why = source.refusal(m_session.db(), true))
-        return why;
-    if (auto why = source.codeRefusal())
-        return why;
-    return ImportValueCheck::refusal(m_session.db(), source.db(), source.path());
-}
-
-qint64 WholeFileImport::recheckMarkedPassed(db::Database &db)
-{
-    // A record the file marks as checked (1) has passed the sender's checks,
-    // not necessarily this program's: it is checked again here and marked as
-    // failing (2) when a rule fails. States 0 and 2 stay as sent.
-    db::Statement st =
-        db.prepare(QStringLiteral("SELECT * FROM ") + SourceAlias + QStringLiteral(".") +
-                   CopyColumns::quoted(ImportSource::table()) + QStringLiteral(" WHERE RecordState = 1"));
-    const logic::RuleValueReader reader(st);
-    const int code = [&] {
-        for (int c = 0; c < st.columnCount(); ++c)
-            if (st.columnName(c).compare(QLatin1String("c901"), Qt::CaseInsensitive) == 0)
-                return c;
-        return 0;
-    }();
-    QVariantList failing;
-    logic::RuleValues values;
-    while (st.step()) {
-        reader.read(st, values);
-        if (!logic::RuleCatalogue::forEachFailure(values, [](int) {}))
-            failing << st.value(code);
-    }
-    db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(ImportSource::table()) +
-                                    QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
-    for (const QVariant &c : failing) {
-        mark.reset();
-        mark.bind(1, c);
-        while (mark.step()) {
-        }
-    }
-    return failing.size();
+    return source.wholeFileRefusal(m_session.db());
 }
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
@@ -142,6 +103,8 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
     const QString select = QStringLiteral(" SELECT ") + columns + QStringLiteral(" FROM ") + SourceAlias +
                            QStringLiteral(".") + CopyColumns::quoted(t);
     FileOutcome outcome;
+    if (!source.isScanned())
+        source.scan(db);
     db::Attachment attached(db, source.copyPath(), SourceAlias);
     try {
         db::Transaction tx(db);
@@ -149,15 +112,24 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
                                columns + QStringLiteral(")") + select);
         // A trigger may drop rows without a word (RAISE(IGNORE)): the file
         // lands whole or not at all.
-        const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + SourceAlias + QStringLiteral(".") +
-                                      CopyColumns::quoted(t))
-                                .toLongLong();
+        const qint64 read = source.rowCount();
         if (read != outcome.rows)
             throw db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
                                   .arg(shown(source.path()))
                                   .arg(read)
                                   .arg(outcome.rows));
-        outcome.markedFailed = recheckMarkedPassed(db);
+        // A record the file marks as checked (1) has passed the sender's
+        // checks, not necessarily this program's: those that fail a rule
+        // here are marked as failing (2). States 0 and 2 stay as sent.
+        db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(t) +
+                                        QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
+        for (const qint64 c : source.failingChecked()) {
+            mark.reset();
+            mark.bind(1, c);
+            while (mark.step()) {
+            }
+        }
+        outcome.markedFailed = source.failingChecked().size();
         tx.commit();
         outcome.imported = true;
         return outcome;

@@ -108,9 +108,6 @@ public:
 
 private:
     void writeReport(const QByteArray &bytes);
-    // Checks again the records the attached source marks as checked and marks those that
-    // fail as failing; how many. Inside the import's transaction.
-    static qint64 recheckMarkedPassed(db::Database &db);
 
     Session &m_session;
     QString m_folder;
