@@ -200,8 +200,8 @@ int benchExchange(int records)
     figure(QStringLiteral("whole-file import of the same records, no seal and none marked as checked"), bareOurs,
            QStringLiteral("shell ATTACH + quick_check + INSERT ... SELECT"), checked);
     figure(QStringLiteral("  the same"), bareOurs, QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
-    out() << "  of which private copy and quick_check " << bareOpen.wall << " ms; codes and values "
-          << barePrepare.wall << " ms; insert " << bareInsert.wall << " ms\n";
+    out() << "  of which private copy and quick_check " << bareOpen.wall << " ms; codes and values " << barePrepare.wall
+          << " ms; insert " << bareInsert.wall << " ms\n";
 
     Time exported, plainInsert;
     for (int round = 0; round < 3; ++round) {

@@ -704,6 +704,27 @@ private slots:
         }
     }
 
+    // A value no box can produce fails its record like a clash does: told
+    // with the field, skipped under the principle, the others imported.
+    void recordByRecordRefusesAnOddValue()
+    {
+        const QString source = database(QStringLiteral("乙"), {51, 52, 53}, 0,
+                                        {QStringLiteral("五一"), QStringLiteral("五二"), QStringLiteral("五三")});
+        db::Database::open(source).exec(
+            QStringLiteral("UPDATE dt_data SET z001 = 9223372036854775807 WHERE c901 = 52"));
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1}, 1, {QStringLiteral("市一")}));
+        test::ScriptedInteraction ui;
+        ui.answer(source);
+        ui.answer(true);
+        QVERIFY(RecordByRecordImport(s, ui).ImportRecords(true));
+        QCOMPARE(codesOf(s.db()), QStringLiteral("1,51,53"));
+        QCOMPARE(ui.questions.size(), 1);
+        QVERIFY2(ui.questions.first().contains(QStringLiteral("编号为[52]")) &&
+                     ui.questions.first().contains(QStringLiteral("z001")),
+                 qPrintable(ui.questions.first()));
+    }
+
     void recordByRecordOfAnEmptyTable()
     {
         Session s;

@@ -348,8 +348,9 @@ private slots:
               "compact: group-shared file, another user", "import: a view in place of dt_data",
               "import: an endless recursive view", "import: a virtual table",
               "info: an endless recursive view as the working database", "import: a record without a code",
-              "import: a trigger that drops rows", "import: a named pipe", "import: a batch stopping at a damaged file",
-              "report: --out onto the report template"})
+              "import: a code twice in the source", "import: a source another program is writing",
+              "import: a working database with a trigger that drops rows", "import: a named pipe",
+              "import: a batch stopping at a damaged file", "report: --out onto the report template"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
         // Values no entry box can produce, one row per kind; the whole file is refused.
         const QString first = QStringLiteral(" WHERE rowid = (SELECT min(rowid) FROM dt_data)");
@@ -411,7 +412,7 @@ private slots:
                 other.close();
                 QCOMPARE(recordsOf(copy), want);
             }
-        } else if (kind.startsWith(QLatin1String("import"))) {
+        } else if (kind.contains(QLatin1String("WAL source")) || kind.contains(QLatin1String("hot journal"))) {
             const QString source = fixtureIn(QStringLiteral("source.mdb"));
             db::Database other;
             QStringList want;
@@ -510,6 +511,42 @@ private slots:
                      qPrintable(r.err));
             QCOMPARE(hashOf(crafted), before);
             QVERIFY(recordsOf(db).isEmpty());
+        } else if (kind.contains(QLatin1String("code twice")) || kind.contains(QLatin1String("is writing"))) {
+            // Said as what it is, nothing imported, the source untouched.
+            const QString source = fixtureIn(QStringLiteral("source.mdb"));
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            QString expected;
+            db::Database writer;
+            QByteArray before;
+            if (kind.contains(QLatin1String("code twice"))) {
+                db::Database::open(source).execScript(
+                    QStringLiteral("PRAGMA legacy_alter_table = ON; CREATE TABLE loose AS SELECT * FROM dt_data; "
+                                   "DROP TABLE dt_data; ALTER TABLE loose RENAME TO dt_data; "
+                                   "UPDATE dt_data SET c901 = (SELECT max(c901) FROM dt_data) "
+                                   "WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
+                expected = QStringLiteral("的记录不止一个");
+                before = hashOf(source);
+            } else {
+                // Read before the lock is taken: closing a file drops the
+                // locks this process holds on it.
+                before = hashOf(source);
+                writer = db::Database::open(source);
+                writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                writer.exec(QStringLiteral("UPDATE dt_data SET c902 = 'x'"));
+                expected = QStringLiteral("正被其他程序使用");
+            }
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit > 0, qPrintable(r.out + r.err));
+            QVERIFY2((r.out + r.err).contains(expected), qPrintable(r.out + r.err));
+            QVERIFY2(!r.out.contains(QStringLiteral("数据导入编号冲突")), qPrintable(r.out));
+            QVERIFY(recordsOf(db).isEmpty());
+            if (writer.isOpen()) {
+                writer.exec(QStringLiteral("ROLLBACK"));
+                writer.close();
+            }
+            QCOMPARE(hashOf(source), before);
         } else if (kind.contains(QLatin1String("without a code")) || kind.contains(QLatin1String("drops rows"))) {
             // Not a clash: said as what it is, nothing imported, no
             // conflict report named.
@@ -518,13 +555,19 @@ private slots:
             const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
             QString expected;
             if (kind.contains(QLatin1String("without a code"))) {
-                db::Database::open(source).exec(
-                    QStringLiteral("UPDATE dt_data SET c901 = NULL WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
+                // A file made by another program, whose table has no rule
+                // against a missing code.
+                db::Database::open(source).execScript(QStringLiteral(
+                    "PRAGMA legacy_alter_table = ON; CREATE TABLE loose AS SELECT * FROM dt_data; DROP TABLE dt_data; "
+                    "ALTER TABLE loose RENAME TO dt_data; "
+                    "UPDATE dt_data SET c901 = NULL WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
                 expected = QStringLiteral("个记录没有单位编号");
             } else {
                 db::Database::open(db).exec(QStringLiteral("CREATE TRIGGER drop_even BEFORE INSERT ON dt_data "
                                                            "WHEN NEW.c901 % 2 = 0 BEGIN SELECT RAISE(IGNORE); END"));
-                expected = QStringLiteral("没有导入任何记录");
+                // Not a trigger the program ships: the database is refused
+                // before anything is read or written.
+                expected = QStringLiteral("触发器 drop_even 不是本软件建立的");
             }
             const Run r = run(
                 {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});

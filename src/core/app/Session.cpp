@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace tq {
 
@@ -30,6 +31,37 @@ void Session::requireSurveyTables(db::Database &db)
     }
 }
 
+void Session::requireShippedSchema(db::Database &db)
+{
+    // The tables every window reads, and the catalogue, are plain tables.
+    db.requirePlainTables({QStringLiteral("CT_Group"), QStringLiteral("DT_GroupItem"), QStringLiteral("dt_fieldlist"),
+                           QStringLiteral("dt_data_dt_data")});
+    // Views and triggers run whenever the program reads or writes through
+    // them: only those the program ships with, as it ships them.
+    const QString shipped = AppPaths::shippedDatabasePath();
+    if (!QFileInfo::exists(shipped) || AppPaths::sameFile(shipped, db.path()))
+        return;
+    QHash<QString, QString> known;
+    {
+        db::Database ours = db::Database::open(shipped);
+        db::Statement st = ours.prepare(
+            QStringLiteral("SELECT lower(name), sql FROM sqlite_master WHERE type IN ('view', 'trigger')"));
+        while (st.step())
+            known.insert(st.textValue(0), st.textValue(1).simplified());
+    }
+    db::Statement st =
+        db.prepare(QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN ('view', 'trigger')"));
+    while (st.step()) {
+        const auto it = known.constFind(st.textValue(1).toLower());
+        if (it == known.constEnd() || *it != st.textValue(2).simplified())
+            throw db::DbError(
+                QStringLiteral("文件 %1 不能使用：其中的%2 %3 不是本软件建立的（或已被改动）。")
+                    .arg(QDir::toNativeSeparators(db.path()),
+                         st.textValue(0) == QLatin1String("view") ? QStringLiteral("视图") : QStringLiteral("触发器"),
+                         st.textValue(1)));
+    }
+}
+
 QString Session::readLabel(db::Database &db)
 {
     db::Statement st = db.prepare(QStringLiteral("select * from ct_label"));
@@ -52,8 +84,9 @@ void Session::openDatabase(const QString &path)
     }
     // Open and check the new file before letting go of the old one, so that a
     // wrong choice leaves the user with the database they had.
-    db::Database next = db::Database::open(target);
+    db::Database next = db::Database::openWorking(target);
     requireSurveyTables(next);
+    requireShippedSchema(next);
     const QString label = readLabel(next);
     const qint64 notWhole = db::CodeCheck::countNotWhole(next);
     m_db = std::move(next);
@@ -87,7 +120,7 @@ void Session::reopen()
 {
     // The same file again: lists keep their columns and rows, and whoever
     // closed the connection puts them back where they belong.
-    m_db = db::Database::open(m_path);
+    m_db = db::Database::openWorking(m_path);
     m_label = readLabel(m_db);
     m_notWholeCodes = db::CodeCheck::countNotWhole(m_db);
     m_hints.reset();

@@ -63,6 +63,10 @@ public:
     // Raises DbError when `db` lacks a table the program cannot work without,
     // or has a view or virtual table in its place.
     static void requireSurveyTables(db::Database &db);
+    // A working database's own views and triggers are the ones the program
+    // ships, and the tables the windows read are plain tables; raises
+    // DbError naming the file and what is wrong.
+    static void requireShippedSchema(db::Database &db);
     // ct_label.db_name of `db`, empty when the table has no row; raises
     // DbError when the table or the column is missing.
     static QString readLabel(db::Database &db);

@@ -244,6 +244,16 @@ Database Database::openUntrusted(const QString &path)
     return db;
 }
 
+Database Database::openWorking(const QString &path)
+{
+    Database db = open(path);
+    sqlite3 *raw = db.handle();
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kUntrustedMaxLength);
+    return db;
+}
+
 void Database::requirePlainTables(const QStringList &tables)
 {
     const QString shown = QDir::toNativeSeparators(m_path);

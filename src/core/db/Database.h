@@ -33,6 +33,11 @@ public:
     // off and limits on lengths and statement sizes, so that a crafted file
     // can neither damage itself through SQL nor make a query run away.
     static Database openUntrusted(const QString &path);
+    // A working database the user chose: it may come from anywhere, but the
+    // program runs every statement of its own on it. Its schema runs no
+    // function with side effects, ordinary SQL cannot damage it, and no
+    // value of it can be larger than openUntrusted() allows.
+    static Database openWorking(const QString &path);
     // Raises DbError naming the file when one of `tables` is a view, a
     // virtual table or has generated columns: reading it could run any query.
     // Looks at the schema only, so it takes no time that grows with the file.

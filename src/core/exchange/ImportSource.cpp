@@ -5,8 +5,8 @@
 #include "common/Interaction.h"
 #include "db/CodeCheck.h"
 #include "exchange/CopyColumns.h"
-#include "exchange/ReportHeader.h"
 #include "exchange/ImportValueCheck.h"
+#include "exchange/ReportHeader.h"
 #include "exchange/ReportSeal.h"
 #include "logic/RuleCatalogue.h"
 
@@ -289,9 +289,9 @@ std::optional<QString> ImportSource::scan(db::Database &working)
             if (badValue.isEmpty() && !limits.fits(row)) {
                 const QString why = limits.problem(st);
                 if (!why.isEmpty())
-                    badValue =
-                        QStringLiteral("您选择的文件 %1 中单位编号为 %2 的记录，%3，录入界面不会写出这样的值，不能导入。")
-                            .arg(shownPath, st.isNull(code) ? QString() : st.textValue(code), why);
+                    badValue = QStringLiteral(
+                                   "您选择的文件 %1 中单位编号为 %2 的记录，%3，录入界面不会写出这样的值，不能导入。")
+                                   .arg(shownPath, st.isNull(code) ? QString() : st.textValue(code), why);
             }
             // Checked by the sender is not checked here: such a record
             // is checked again and marked as failing when a rule fails.

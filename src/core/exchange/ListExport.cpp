@@ -61,6 +61,9 @@ QString ListExport::askFile(const QString &name, const QString &filter, const QS
     if (chosen.trimmed().isEmpty())
         return {};
     const QString path = withExtension(chosen, extension);
+    // The shipped files (report template, workbook templates, default
+    // database) are never a place for a list.
+    AppPaths::checkMayReplace(path, {});
     // The dialog asked about the name typed; a file under the name with the
     // extension added has not been asked about yet.
     if (path != chosen && QFileInfo::exists(path) &&
@@ -94,6 +97,7 @@ QString ListExport::SaveQueryAsAccess(db::Database &db, const ListQuery &query, 
     const QString path = askFile(tableName, QStringLiteral("Access文件(*.mdb)"), QStringLiteral(".mdb"));
     if (path.isEmpty())
         return {};
+    AppPaths::checkMayReplace(path, {db.path()});
     ListTableWriter::write(db, query, tableName, path, m_ui, &m_statement);
     m_ui.progress().finish();
     m_ui.message(QStringLiteral("Access文件已经正确导出到：'") + QDir::toNativeSeparators(path) +

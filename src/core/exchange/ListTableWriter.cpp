@@ -127,10 +127,11 @@ void ListTableWriter::write(db::Database &db, const ListQuery &query, const QStr
     {
         db::Attachment attached(db, fresh ? fresh->temporaryPath() : path, kAlias);
         // Nobody sees a new file before it is complete, and one that fails is
-        // thrown away: it needs no journal. A file that was there keeps its
-        // journal, so that a failure leaves it as it was.
+        // thrown away: its journal can stay in memory (it holds next to
+        // nothing for an empty file). A file that was there keeps its journal
+        // on disk, so that a failure leaves it as it was.
         if (fresh)
-            db.execScript(QStringLiteral("PRAGMA listexport.journal_mode=OFF; PRAGMA listexport.synchronous=OFF;"));
+            db.execScript(QStringLiteral("PRAGMA listexport.journal_mode=MEMORY; PRAGMA listexport.synchronous=OFF;"));
         ExportProgress progress(ui, total);
         RowCounter counter(db, progress);
         db::Transaction t(db);

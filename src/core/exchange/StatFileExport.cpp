@@ -194,6 +194,9 @@ QString StatFileExport::askFile(const QString &title, StatFormat format)
     if (chosen.trimmed().isEmpty())
         return {};
     const QString path = ListExport::withExtension(chosen, ext);
+    // The shipped files (report template, workbook templates, default
+    // database) are never a place for a list.
+    AppPaths::checkMayReplace(path, {});
     // The dialog asked about the name typed, not about the name with the
     // extension added.
     if (path != chosen && QFileInfo::exists(path) &&

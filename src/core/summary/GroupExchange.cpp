@@ -95,6 +95,7 @@ void GroupExchange::ExportGroups(const QString &sourcePath, const QStringList &t
 
     if (sameFile(target, sourcePath))
         throw Error(QStringLiteral("不能把分组导出到数据库文件本身：%1").arg(QDir::toNativeSeparators(target)));
+    AppPaths::checkMayReplace(target, {});
 
     // A new file is built under a temporary name beside the target and put
     // in place when complete; an existing one is changed in one transaction.
@@ -154,6 +155,13 @@ bool GroupExchange::ImportGroups(db::Database &db, const QStringList &tables)
     }
     if (sameFile(path, db.path()))
         throw Error(QStringLiteral("所选文件就是当前打开的数据库：%1").arg(QDir::toNativeSeparators(path)));
+    // A file received from elsewhere: its tables are looked at on a guarded
+    // connection of their own before any row is read; a view or virtual
+    // table under a group table's name could run without end.
+    {
+        db::Database probe = db::Database::openUntrusted(path);
+        probe.requirePlainTables(tables);
+    }
     const QString alias = QStringLiteral("grp_import");
     {
         db::Attachment file(db, path, alias);
