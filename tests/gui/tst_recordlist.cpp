@@ -4,19 +4,23 @@
 #include "app/Session.h"
 #include "app/TMainForm.h"
 #include "app/TdlgOptionSetupForm.h"
+#include "common/GuiInteraction.h"
 #include "common/RecordListModel.h"
 #include "common/TProgressBarForm.h"
 #include "common/TQuestionDlg.h"
 #include "common/WheelToArrowFilter.h"
+#include "logic/TMessageListWinForm.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace tq;
@@ -253,18 +257,22 @@ private slots:
         qApp->removeEventFilter(&filter);
     }
 
+    // The list shows readable names, the enabled methods apart from the
+    // others; the id is what is stored.
     void optionsStoreThePreferredInputMethod()
     {
         m_prefs = Preferences{};
         m_prefs.imePrefer = QStringLiteral("xkb:us::eng");
         gui::TdlgOptionSetupForm dlg(*m_settings, m_prefs, [] {
-            return QStringList{QStringLiteral("xkb:us::eng"), QStringLiteral("libpinyin")};
+            return QList<InputMethod>{{QStringLiteral("libpinyin"), QStringLiteral("智能拼音"), true},
+                                      {QStringLiteral("xkb:us::eng"), QStringLiteral("English (US)"), false}};
         });
         QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("xkb:us::eng"));
         dlg.fillEngines();
-        QCOMPARE(dlg.imeBox()->count(), 2);
-        QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("xkb:us::eng"));
-        dlg.imeBox()->setCurrentIndex(1);
+        QCOMPARE(dlg.imeBox()->count(), 3); // with the separator after the enabled ones
+        QCOMPARE(dlg.imeBox()->itemText(0), QStringLiteral("智能拼音"));
+        QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("English (US)"));
+        dlg.imeBox()->setCurrentIndex(0);
         dlg.accept();
         QCOMPARE(m_prefs.imePrefer, QStringLiteral("libpinyin"));
         QCOMPARE(m_settings->readString(Settings::EnvKey, QStringLiteral("ImePrefer")), QStringLiteral("libpinyin"));
@@ -306,17 +314,23 @@ private slots:
     void questionShowsTheAskedButtons_data()
     {
         QTest::addColumn<int>("buttons");
-        QTest::addColumn<int>("press"); // a button bit, 0 for closing the window
+        QTest::addColumn<int>("preselected"); // the default button's bit
+        QTest::addColumn<int>("press");       // a button bit, 0 for closing the window, -1 for Enter
         QTest::addColumn<int>("result");
-        QTest::newRow("yes") << 3 << 1 << 6;
-        QTest::newRow("no") << 3 << 2 << 7;
-        QTest::newRow("yes to all") << 6 << 4 << 10;
-        QTest::newRow("no to all") << 15 << 8 << 9;
-        QTest::newRow("closed") << 15 << 0 << 2;
+        QTest::newRow("yes") << 3 << 2 << 1 << 6;
+        QTest::newRow("no") << 3 << 2 << 2 << 7;
+        QTest::newRow("yes to all") << 6 << 2 << 4 << 10;
+        QTest::newRow("no to all") << 15 << 2 << 8 << 9;
+        QTest::newRow("closed") << 15 << 2 << 0 << 2;
+        // Enter answers the preselected button, which never deletes.
+        QTest::newRow("Enter, one marked row") << 3 << 2 << -1 << 7;
+        QTest::newRow("Enter, several marked rows") << 6 << 2 << -1 << 7;
+        QTest::newRow("Enter, no 否 offered") << 12 << 8 << -1 << 9;
     }
     void questionShowsTheAskedButtons()
     {
         QFETCH(int, buttons);
+        QFETCH(int, preselected);
         QFETCH(int, press);
         QFETCH(int, result);
         QWidget owner;
@@ -325,15 +339,72 @@ private slots:
             auto *dlg = owner.findChild<gui::TQuestionDlg *>();
             QVERIFY(dlg);
             QCOMPARE(dlg->windowTitle(), QStringLiteral("提示信息"));
-            for (int bit : {1, 2, 4, 8})
+            for (int bit : {1, 2, 4, 8}) {
                 QCOMPARE(dlg->button(bit)->isVisibleTo(dlg), bool(buttons & bit));
-            if (press)
+                QCOMPARE(dlg->button(bit)->isDefault(), bit == preselected);
+            }
+            if (press > 0)
                 dlg->button(press)->click();
+            else if (press < 0)
+                QTest::keyClick(dlg, Qt::Key_Return);
             else
                 dlg->reject();
         });
         got = gui::AskQuestion(QStringLiteral("是否删除？"), buttons, &owner);
         QCOMPARE(got, result);
+    }
+
+    // A box opened while the logic-error list is shown belongs to the editor
+    // it is asked over, and neither it nor the list claims to stay above
+    // every window: the window system then stacks the new box on top.
+    void boxesOpenAboveTheErrorList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << 0;
+        QTest::newRow("question") << 1;
+        QTest::newRow("warning question") << 2;
+        QTest::newRow("question window") << 3;
+    }
+    void boxesOpenAboveTheErrorList()
+    {
+        QFETCH(int, kind);
+        QWidget main;
+        main.show();
+        QDialog editor(&main);
+        editor.open();
+        gui::TMessageListWinForm errors;
+        errors.setOwnerWindow(&editor);
+        errors.show();
+        gui::GuiInteraction ui(&main);
+        gui::TProgressBarForm *progress = nullptr;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box && box != &editor);
+            seen = true;
+            QCOMPARE(box->parentWidget(), &editor);
+            QVERIFY(box->windowHandle());
+            QCOMPARE(box->windowHandle()->transientParent(), editor.windowHandle());
+            QCOMPARE(errors.windowHandle()->transientParent(), editor.windowHandle());
+            for (const QWidget *w : {box, static_cast<QWidget *>(&errors), static_cast<QWidget *>(progress)})
+                QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        progress = &static_cast<gui::TProgressBarForm &>(ui.progress());
+        switch (kind) {
+        case 0:
+            ui.message(QStringLiteral("保存成功"));
+            break;
+        case 1:
+            ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), false);
+            break;
+        case 2:
+            ui.confirmWarning(QStringLiteral("是否删除？"), QStringLiteral("警告信息"));
+            break;
+        default:
+            ui.askQuestion(QStringLiteral("是否删除？"), 3);
+        }
+        QVERIFY(seen);
     }
 };
 

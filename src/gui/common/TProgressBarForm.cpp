@@ -16,8 +16,8 @@ namespace tq::gui {
 
 namespace {
 
-constexpr Qt::WindowFlags kToolFlags =
-    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// A tool window stays above its owner only, never above a question it raises.
+constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 void centre(QWidget *w)
 {
