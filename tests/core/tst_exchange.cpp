@@ -408,6 +408,30 @@ private slots:
             QCOMPARE(codesOf(s.db()), QStringLiteral("1"));
     }
 
+    // A conflict report that cannot be written is told, and the user is not
+    // then sent to read it.
+    void unwritableConflictReportIsNotPointedAt()
+    {
+        const QString file =
+            report(database(QStringLiteral("甲"), {2}, 1, {QStringLiteral("乙")}), QStringLiteral("甲县"));
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {2}, 1, {QStringLiteral("原乙")}));
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        test::ScriptedInteraction ui;
+        ui.answer(file);
+        ui.answer(true);
+        QVERIFY(!WholeFileImport(s, blocker + QStringLiteral("/reports"), ui).FastImport());
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY2(ui.messages.first().startsWith(QStringLiteral("无法写入导入冲突报告")),
+                 qPrintable(ui.messages.first()));
+        QVERIFY(!ui.messages.last().contains(QStringLiteral("数据导入编号冲突.txt")));
+        QVERIFY(ui.viewed.isEmpty());
+    }
+
     void collidingCodesImportNothing()
     {
         const QString file = report(database(QStringLiteral("甲"), {2, 3, 5, 8}, 1,
@@ -434,13 +458,12 @@ private slots:
                     QString(80, QLatin1Char('-')) + QStringLiteral("\r\n(2,乙县总工会)\r\n(5,戊县(工会),一)\r\n"));
         QCOMPARE(fileBytes(reportPath), expected);
         QCOMPARE(ui.viewed, QStringList{reportPath});
-        QCOMPARE(
-            ui.messages,
-            QStringList{
-                QStringLiteral(
-                    "导入过程中发生错误，准备导入的数据可能与现有的\n\r数据有重复的内容，详细的内容请参见文件：\n\r\n\r"
-                    "            ") +
-                reportPath + QStringLiteral("。")});
+        QCOMPARE(ui.messages,
+                 QStringList{
+                     QStringLiteral(
+                         "导入过程中发生错误，准备导入的数据可能与现有的\n数据有重复的内容，详细的内容请参见文件：\n\n"
+                         "            ") +
+                     reportPath + QStringLiteral("。")});
         // The work table keeps the clashing records, with the source's values.
         QCOMPARE(s.db()
                      .scalar(QStringLiteral("SELECT group_concat(c901 || c902, ';') FROM "
@@ -634,7 +657,8 @@ private slots:
         QCOMPARE(ui.messages,
                  (QStringList{QStringLiteral("您选择的文件名为【") + m_dir.filePath(QStringLiteral("gone.mdb")) +
                                   QStringLiteral("】的文件并不存在，请选择其它文件。"),
-                              QStringLiteral("打开数据库文件的时候发生错误，请选择其他文件。")}));
+                              QStringLiteral("打开数据库文件【") + junk +
+                                  QStringLiteral("】的时候发生错误，请选择其他文件。")}));
         QCOMPARE(codesOf(s.db()), QString());
     }
 
