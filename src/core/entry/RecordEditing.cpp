@@ -300,8 +300,13 @@ bool RecordEditing::save(bool fromClosePrompt)
     m_settings.set(SettingKeys::AppLastCity, int(m_values.number(kRegion)));
     m_settings.set(SettingKeys::LastFiller, m_values.text(kFiller));
     m_settings.set(SettingKeys::LastPhone, m_values.text(kPhone));
-    if (m_adding)
+    if (m_adding) {
+        // The errors listed were the saved record's; the next, empty record
+        // has none yet.
+        m_errors.ClearList();
+        m_view.hideErrorList();
         loadRecord();
+    }
     return true;
 }
 
