@@ -448,6 +448,16 @@ void TdlgSurveyDataForm::followErrorList()
         reveal(w);
 }
 
+void TdlgSurveyDataForm::changeEvent(QEvent *event)
+{
+    // The error list stays above the editor, not above every window: a box
+    // opened over the editor covers it, and when the editor is active again
+    // (the box answered) the list comes back above it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_errors->isVisible())
+        m_errors->raise();
+    QDialog::changeEvent(event);
+}
+
 void TdlgSurveyDataForm::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
