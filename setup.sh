@@ -60,7 +60,7 @@ configure_and_build() {
 # run_tests DIR: every test of that build, in home folders of their own, never
 # in the user's.
 run_tests() {
-  local scratch
+  # Global, so that the trap still finds it when the script ends.
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   (cd "$1" && HOME=$scratch XDG_CONFIG_HOME=$scratch/.config XDG_DATA_HOME=$scratch/.local/share \

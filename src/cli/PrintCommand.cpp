@@ -40,7 +40,7 @@ int PrintCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     }
     // Any whole number can be a stored code, 0 and negative ones included;
     // whether it is one, the database says.
-    const QString code = words.first();
+    const QString &code = words.first();
     bool ok = false;
     const qint64 c901 = code.toLongLong(&ok);
     if (!ok)

@@ -485,14 +485,8 @@ private slots:
                     QStringLiteral(") FROM (") + query.sql + u')',
                 query.params);
             QCOMPARE(s.value(row, 6).toLongLong(), sql.intValue(0, 0));
-            // Sums are for counts and amounts: survey fields entered as whole numbers, bar the two choices.
-            const bool amount = name != QLatin1String("c002") && name != QLatin1String("c003") &&
-                                m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_fieldlist WHERE FieldName = ? "
-                                                           "AND QueryType = 0 AND sequence >= 7"),
-                                            {name})
-                                        .toInt() > 0;
             for (int k = 1; k <= 3; ++k) {
-                if (text || sql.isNull(0, k) || (k == 3 && !amount))
+                if (text || sql.isNull(0, k))
                     QVERIFY2(s.isBlank(row, 6 + k), qPrintable(name));
                 else
                     QCOMPARE(s.value(row, 6 + k).toLongLong(), sql.intValue(0, k));

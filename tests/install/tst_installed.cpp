@@ -318,7 +318,7 @@ private slots:
         const QString tree = m_root.filePath(QStringLiteral("buildtree/bin"));
         QVERIFY(QDir().mkpath(tree));
         const QString program = tree + QStringLiteral("/tallowmere");
-        QVERIFY(QFile::copy(QStringLiteral(TQ_BIN_DIR "/tallowmere"), program));
+        QVERIFY(QFile::copy(test::binDir() + QStringLiteral("/tallowmere"), program));
         const QString old = surveyDatabase(tree + QStringLiteral("/2009NB_tq.mdb"), 4);
         QFile(m_root.filePath(QStringLiteral("buildtree")))
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |

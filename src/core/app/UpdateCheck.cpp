@@ -62,8 +62,10 @@ QString UpdateCheck::readMark(const QString &iniPath)
         throw FileError(
             QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(iniPath), file.errorString()));
 
+    // The lines are views into the text: it must outlive the loop.
+    const QString text = decodeIni(bytes);
     bool inSection = false;
-    for (QStringView line : QStringView(decodeIni(bytes)).split(u'\n')) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.front() == u';')
             continue;

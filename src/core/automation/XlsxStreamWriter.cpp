@@ -487,9 +487,9 @@ std::string XlsxStreamWriter::sheetPrefix(bool first) const
         // One digit of margin on either side, as the spreadsheet programs leave.
         const double width = std::min(m_fitWidest, std::ceil((m_widest[i] + 1.5) * 4) / 4);
         cols += "<col min=\"";
-        XmlUtil::appendInt(cols, static_cast<long long>(i + 1));
+        XmlUtil::appendInt(cols, static_cast<long long>(i) + 1);
         cols += "\" max=\"";
-        XmlUtil::appendInt(cols, static_cast<long long>(i + 1));
+        XmlUtil::appendInt(cols, static_cast<long long>(i) + 1);
         cols += "\" width=\"";
         XmlUtil::appendDouble(cols, width);
         cols += "\" bestFit=\"1\" customWidth=\"1\"/>";

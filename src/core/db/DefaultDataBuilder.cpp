@@ -25,7 +25,7 @@ void insertCsv(Database &db, const QString &table, const QList<QStringList> &row
 {
     if (rows.isEmpty())
         throw DbError(QStringLiteral("%1: no header").arg(table));
-    const QStringList header = rows.first();
+    const QStringList &header = rows.first();
     QStringList marks;
     for (int i = 0; i < header.size(); ++i)
         marks << QStringLiteral("?");
@@ -136,7 +136,7 @@ void DefaultDataBuilder::build(const QString &path, const QString &label) const
             const QStringList parts = line.split(QLatin1Char('\t'));
             if (parts.size() != 4)
                 throw DbError(QStringLiteral("logic_rules.tsv: bad line: %1").arg(line));
-            const QString condition = parts[1];
+            const QString &condition = parts[1];
             int page = -1;
             QStringList names;
             for (auto it = fieldRe.globalMatch(condition); it.hasNext();) {

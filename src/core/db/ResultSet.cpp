@@ -300,7 +300,7 @@ struct ResultSet::Column {
         ++rows;
     }
 
-    void appendText(QString v)
+    void appendText(const QString &v)
     {
         if (kind == Empty)
             becomeKind(Text);
@@ -309,7 +309,7 @@ struct ResultSet::Column {
         } else {
             if (kind != Mixed)
                 toMixed();
-            mixed.push_back(std::move(v));
+            mixed.push_back(v);
         }
         nulls.push(false);
         ++rows;

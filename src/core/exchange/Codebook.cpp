@@ -124,8 +124,9 @@ void Codebook::write(const QString &path) const
             addFigure(w, 7, f.minimum);
             addFigure(w, 8, f.maximum);
         }
-        // A sum of codes or answers means nothing: counts and amounts only.
-        if (v.measure() == Measure::Scale && f.anyNumber) {
+        // Every number has its sum, as the analyst asks for it; for codes and
+        // answers it is only a check figure.
+        if (v.isNumeric() && f.anyNumber) {
             const QVariant sum = f.sum();
             if (sum.typeId() == QMetaType::LongLong)
                 w.addInteger(9, sum.toLongLong());

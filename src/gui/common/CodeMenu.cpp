@@ -21,7 +21,7 @@ QPoint codeMenuPoint(const QWidget *box)
     return box->mapToGlobal(local - box->pos());
 }
 
-QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, CodeCallback callback)
+QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, const CodeCallback &callback)
 {
     auto *menu = box->findChild<QMenu *>(QLatin1String(kMenuName), Qt::FindDirectChildrenOnly);
     if (!menu) {

@@ -19,7 +19,7 @@ using CodeCallback = std::function<void(qint64 code)>;
 // item puts its name (trimmed) into the box, its code into the box's tag and,
 // when given, calls `callback` with the code. The menu belongs to the box and
 // is reused by the next call; it is returned so that callers can look at it.
-QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, CodeCallback callback);
+QMenu *ShowCodeMenu(TButtonBox *box, const CodeList &list, const CodeCallback &callback);
 QMenu *ShowCodeMenuPlain(TButtonBox *box, const CodeList &list);
 
 // Where the list appears: 10 pixels in from the box's right edge and 30 up

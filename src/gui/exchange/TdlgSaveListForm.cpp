@@ -7,10 +7,10 @@
 #include "common/CodeRangeBoxes.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
+#include "common/StatFormatChoice.h"
 #include "db/FieldCatalogue.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
-#include "exchange/StatFormatChoice.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

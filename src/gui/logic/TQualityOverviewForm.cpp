@@ -1,5 +1,7 @@
 #include "logic/TQualityOverviewForm.h"
 
+#include "common/CodeRangeBoxes.h"
+
 #include "app/AppPaths.h"
 #include "app/CommandRunner.h"
 #include "common/Interaction.h"
@@ -36,13 +38,11 @@ namespace {
 
 using Kind = OverviewTableModel::Kind;
 
+// The dialogs' button, a little wider for this window's longer captions.
 QToolButton *button(const QString &caption, const QString &name, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(96, 28);
+    QToolButton *b = dialogButton(caption, name, parent);
+    b->setMinimumWidth(96);
     return b;
 }
 

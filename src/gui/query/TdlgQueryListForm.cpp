@@ -7,13 +7,13 @@
 #include "common/Interaction.h"
 #include "common/RecordGrid.h"
 #include "common/RecordListModel.h"
+#include "common/StatFormatChoice.h"
+#include "common/TdlgStatFileForm.h"
 #include "db/FieldCatalogue.h"
 #include "exchange/ExportRows.h"
 #include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
 #include "exchange/RecordDeletion.h"
-#include "exchange/StatFormatChoice.h"
-#include "exchange/TdlgStatFileForm.h"
 
 #include <QAction>
 #include <QHBoxLayout>

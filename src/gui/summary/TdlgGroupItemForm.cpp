@@ -251,7 +251,7 @@ void TdlgGroupItemForm::tbRemoveClick()
         return;
     const qint64 id = m_items[std::size_t(row)].id;
     runCommand(m_ui, [&] { summary::GroupStore(m_db).removeItem(id); });
-    readItems(row + 1 < int(m_items.size()) ? m_items[std::size_t(row + 1)].id
+    readItems(row + 1 < int(m_items.size()) ? m_items[std::size_t(row) + 1].id
                                             : (row > 0 ? m_items[std::size_t(row - 1)].id : 0));
     updateButtons();
     if (m_items.empty()) {

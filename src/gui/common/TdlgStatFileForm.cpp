@@ -1,7 +1,7 @@
-#include "exchange/TdlgStatFileForm.h"
+#include "common/TdlgStatFileForm.h"
 
 #include "common/CodeRangeBoxes.h"
-#include "exchange/StatFormatChoice.h"
+#include "common/StatFormatChoice.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

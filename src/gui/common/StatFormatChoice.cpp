@@ -1,4 +1,4 @@
-#include "exchange/StatFormatChoice.h"
+#include "common/StatFormatChoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
