@@ -433,6 +433,8 @@ private slots:
         QCOMPARE(m_ui.questions,
                  asked ? QStringList{QStringLiteral("提示信息|对数据改动后尚未保存，准备保存这些改动吗？")}
                        : QStringList());
+        // Enter on this question keeps the typed work.
+        QCOMPARE(m_ui.yesPreselected, asked ? QList<bool>{true} : QList<bool>());
         QCOMPARE(column(5, "RecordState").toInt(), state < 0 ? 7 : state);
         if (state >= 0) {
             QCOMPARE(column(5, "z002").toLongLong(), women);

@@ -312,8 +312,10 @@ bool RecordEditing::save(bool fromClosePrompt)
 
 bool RecordEditing::closeQuery()
 {
+    // 是 is preselected here: saving neither deletes nor overwrites anything,
+    // and an Enter that threw the typed figures away would be the harm.
     if (isDirty() &&
-        m_ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), false)) {
+        m_ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), true)) {
         if (!checkCover())
             return false;
         checkAllPages();
