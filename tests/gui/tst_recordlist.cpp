@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
+#include <memory>
 
 using namespace tq;
 
@@ -309,6 +310,41 @@ private slots:
         two.IncSecond();
         QCOMPARE(two.first()->value(), 1);
         QCOMPARE(two.second()->value(), 2);
+    }
+
+    // Neither progress window offers to minimise or maximise, and a close or
+    // Esc while the work goes on leaves it in view: the work cannot be stopped
+    // from there and must not run on unseen.
+    void progressWindowsStayWhileWorking_data()
+    {
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("one bar") << false;
+        QTest::newRow("two bars") << true;
+    }
+    void progressWindowsStayWhileWorking()
+    {
+        QFETCH(bool, twoLines);
+        QWidget owner;
+        owner.show();
+        std::unique_ptr<QDialog> w;
+        if (twoLines)
+            w = std::make_unique<gui::TProgressBar2LineForm>(&owner);
+        else
+            w = std::make_unique<gui::TProgressBarForm>(&owner);
+        const Qt::WindowFlags f = w->windowFlags();
+        QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowTitleHint));
+        for (Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                    Qt::WindowCloseButtonHint, Qt::WindowStaysOnTopHint})
+            QVERIFY(!f.testFlag(hint));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!w->close());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        w->hide(); // the end of the work
+        QVERIFY(!w->isVisible());
     }
 
     void questionShowsTheAskedButtons_data()
