@@ -573,6 +573,54 @@ private slots:
         }
     }
 
+    // A file whose records are refused for another cause than a clash with
+    // ours (here a code twice in the file itself) is named in the import's
+    // own sentence with the engine's words after it; nothing of it is kept.
+    // (A failure of the working file is the full-disk case below.)
+    void refusedForAnotherCause_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("batch") << true;
+    }
+    void refusedForAnotherCause()
+    {
+        QFETCH(bool, batch);
+        const QString file = database(QStringLiteral("甲"), {61, 62});
+        {
+            // A file made elsewhere, without the rule that a code is unique.
+            db::Database d = db::Database::open(file);
+            d.execScript(QStringLiteral("CREATE TABLE t2 AS SELECT * FROM dt_data; DROP VIEW view_data; "
+                                        "DROP TABLE dt_data; ALTER TABLE t2 RENAME TO dt_data; "
+                                        "INSERT INTO dt_data SELECT * FROM dt_data;"));
+        }
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1}));
+        const QString folder = m_dir.filePath(QStringLiteral("refused%1").arg(++m_serial));
+        QDir().mkpath(folder);
+        test::ScriptedInteraction ui;
+        if (batch) {
+            WholeFileImport(s, folder, ui).MultiImport({file});
+        } else {
+            ui.answer(file);
+            ui.answer(true);
+            QVERIFY(!WholeFileImport(s, folder, ui).FastImport());
+        }
+        QCOMPARE(codesOf(s.db()), QStringLiteral("1"));
+        const QString sentence = QStringLiteral("从文件'") + QDir::toNativeSeparators(file) +
+                                 QStringLiteral("'导入数据时发生错误，没有导入该文件中的数据：");
+        const QString engine = QStringLiteral("数据不符合数据库的约束条件（UNIQUE constraint failed: dt_data.c901）");
+        if (batch) {
+            // The batch goes on; its report says why this file was left out.
+            const QString report = QDir(folder).filePath(QStringLiteral("数据导入编号冲突.txt"));
+            QCOMPARE(ui.messages, QStringList{WholeFileImport::failureMessage(report)});
+            QCOMPARE(fileBytes(report),
+                     gbkText(sentence + QStringLiteral("\r\n") + engine + QStringLiteral("\r\n\r\n\r\n")));
+        } else {
+            QCOMPARE(ui.messages, QStringList{sentence + QLatin1Char('\n') + engine});
+        }
+    }
+
     // ----------------------------------------------------------------- batch
 
     void batchImportReportsEachFailingFile()
@@ -735,7 +783,7 @@ private slots:
     // ------------------------------------------------------------ full disk
 
     // A working database that cannot grow, as on a full disk: every import
-    // ends with the engine's words, no record is blamed for it, no conflict
+    // ends with the engine's words after the file's name, no record is blamed for it, no conflict
     // report is claimed, and nothing is added.
     void importOntoAFullDisk_data()
     {
@@ -768,8 +816,10 @@ private slots:
                 RecordByRecordImport(s, ui).ImportRecords(true);
         });
         QVERIFY(!finished);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral(
-                                  "运行中发生错误：磁盘空间已满（database or disk is full）,请与软件发行者联系。")});
+        // Named in the import's own sentence: nothing for the publisher to mend.
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("从文件'") + QDir::toNativeSeparators(file) +
+                                          QStringLiteral("'导入数据时发生错误，没有导入该文件中的数据：\n"
+                                                         "磁盘空间已满（database or disk is full）")});
         for (const QString &q : ui.questions)
             QVERIFY2(!q.contains(QStringLiteral("请做好记录")), qPrintable(q));
         QVERIFY(ui.viewed.isEmpty());

@@ -64,6 +64,19 @@ QString WholeFileImport::completeName(const QString &name)
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
 {
+    try {
+        return copyRecords(source);
+    } catch (const db::DatabaseBusyError &) {
+        throw; // it names the working database, which the user must free
+    } catch (const db::DbError &e) {
+        // A full disk or a read-only working file: the engine's words alone
+        // would not say which import failed.
+        throw ImportSource::failure(source.path(), e.text());
+    }
+}
+
+WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
+{
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
     const QString columns = CopyColumns::list(db.columnNames(t));
@@ -137,7 +150,7 @@ bool WholeFileImport::FastImport()
     const QString report = conflictReportPath();
     if (outcome.conflicts.isEmpty()) {
         // Refused for another cause than a clash: there is no report to read.
-        m_ui.message(QStringLiteral("导入过程中发生错误，没有导入任何数据：\n") + outcome.error);
+        m_ui.message(ImportSource::failureSentence(file) + QLatin1Char('\n') + outcome.error);
         return false;
     }
     QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
@@ -213,10 +226,16 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
                     outcome.failed << path;
                     outcome.failures << one.error;
                 }
-                QStringList lines{QStringLiteral("在准备导入的名为【") + shown(path) +
-                                      QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突"),
-                                  Dashes};
-                lines << conflictLines(one.conflicts) << QString() << QString();
+                QStringList lines;
+                if (one.conflicts.isEmpty()) {
+                    // Refused for another cause: the report says which.
+                    lines << ImportSource::failureSentence(path) << one.error;
+                } else {
+                    lines << QStringLiteral("在准备导入的名为【") + shown(path) +
+                                 QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突")
+                          << Dashes << conflictLines(one.conflicts);
+                }
+                lines << QString() << QString();
                 report += Gbk::lines(lines);
                 writeReport(report);
             }

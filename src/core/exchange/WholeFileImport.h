@@ -84,10 +84,12 @@ public:
 
     // Copies every record of `source` into dt_data in one transaction. When
     // the records are refused, the clashing ones are gathered in the work
-    // table dt_data_dt_data and listed.
+    // table dt_data_dt_data and listed. Any other failure of the database
+    // raises FileError naming the source file, with the engine's text.
     FileOutcome importSource(ImportSource &source);
 
 private:
+    FileOutcome copyRecords(ImportSource &source);
     void writeReport(const QByteArray &bytes);
 
     Session &m_session;
