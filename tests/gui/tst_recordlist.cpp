@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QWindow>
@@ -279,6 +280,40 @@ private slots:
         QCOMPARE(m_settings->readString(Settings::EnvKey, QStringLiteral("ImePrefer")), QStringLiteral("libpinyin"));
         QVERIFY(!m_prefs.importPrinciple); // its buttons cannot be reached
         QCOMPARE(m_settings->readInteger(Settings::EnvKey, QStringLiteral("ImportPrinciple"), 9), 0);
+    }
+
+    // Tab leaves the record list (it selects whole rows, so a Tab that moved
+    // the current cell showed nothing) and goes through the side bar's
+    // buttons and the list's close button, each of which draws its focus;
+    // the side bar's page scrolls to the button that has it.
+    void tabStopsShowTheirFocus()
+    {
+        addRecords({1, 2, 3});
+        auto w = window();
+        w->resize(1024, 600); // too low for the first group's buttons
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("RecordGrid"));
+        grid->setFocus();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QStringList stops;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            if (f == grid)
+                break;
+            auto *b = qobject_cast<QToolButton *>(f);
+            QVERIFY2(b, f->metaObject()->className());
+            stops << b->text().remove(QLatin1Char('\n'));
+            if (auto *area = qobject_cast<QScrollArea *>(b->parentWidget()->parentWidget()->parentWidget())) {
+                const QRect shown(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+                QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(stops.last()));
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(stops.size(), 11); // the first group's ten buttons, then the list's close button
+        QCOMPARE(stops.first(), QStringLiteral("添加新记录"));
+        QCOMPARE(stops.at(9), QStringLiteral("打印选中记录的年报表"));
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("btnToggleList"))->text(), stops.last());
     }
 
     void progressWindowCountsAndStops()
