@@ -425,9 +425,10 @@ private slots:
         QCOMPARE(got, result);
     }
 
-    // A box opened while the logic-error list is shown belongs to the editor
-    // it is asked over, and neither it nor the list claims to stay above
-    // every window: the window system then stacks the new box on top.
+    // A box opened while the logic-error list is shown belongs to the list
+    // beside the editor it is asked over, and neither it nor the list claims
+    // to stay above every window: the window system then stacks the new box
+    // on top and keeps the list above the editor.
     void boxesOpenAboveTheErrorList_data()
     {
         QTest::addColumn<int>("kind");
@@ -453,9 +454,11 @@ private slots:
             QWidget *box = QApplication::activeModalWidget();
             QVERIFY(box && box != &editor);
             seen = true;
-            QCOMPARE(box->parentWidget(), &editor);
+            // The box belongs to the list, which belongs to the editor, so
+            // the box opens above both and the list stays above the editor.
+            QCOMPARE(box->parentWidget(), &errors);
             QVERIFY(box->windowHandle());
-            QCOMPARE(box->windowHandle()->transientParent(), editor.windowHandle());
+            QCOMPARE(box->windowHandle()->transientParent(), errors.windowHandle());
             QCOMPARE(errors.windowHandle()->transientParent(), editor.windowHandle());
             for (const QWidget *w : {box, static_cast<QWidget *>(&errors), static_cast<QWidget *>(progress)})
                 QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

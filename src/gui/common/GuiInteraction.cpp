@@ -54,9 +54,17 @@ QWidget *GuiInteraction::owner() const
     // Owned by it, the box opens above it and above the windows it keeps
     // beside it (the logic-error list, a progress window), which stay above
     // their own owner only.
-    if (QWidget *modal = QApplication::activeModalWidget())
-        return modal;
-    return m_parent;
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        return m_parent;
+    // A window manager raises the owner of a modal box together with it, and
+    // may put the owner's other windows under it: the error list would go
+    // behind the editor while the box is answered. A box owned by the list
+    // stacks box, list, editor.
+    for (QWidget *w : owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->windowType() == Qt::Tool && w->isVisible() && !w->isMinimized())
+            return w;
+    return owner;
 }
 
 void GuiInteraction::message(const QString &text)
