@@ -450,6 +450,7 @@ private slots:
         gui::GuiInteraction ui(&main);
         gui::TProgressBarForm *progress = nullptr;
         bool seen = false;
+        bool roomy = false;
         QTimer::singleShot(0, [&] {
             QWidget *box = QApplication::activeModalWidget();
             QVERIFY(box && box != &editor);
@@ -460,6 +461,7 @@ private slots:
             QVERIFY(box->windowHandle());
             QCOMPARE(box->windowHandle()->transientParent(), errors.windowHandle());
             QCOMPARE(errors.windowHandle()->transientParent(), editor.windowHandle());
+            roomy = box->width() > box->fontMetrics().horizontalAdvance(box->windowTitle()) + 150;
             for (const QWidget *w : {box, static_cast<QWidget *>(&errors), static_cast<QWidget *>(progress)})
                 QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             QTest::keyClick(box, Qt::Key_Escape);
@@ -479,6 +481,8 @@ private slots:
             ui.askQuestion(QStringLiteral("是否删除？"), 3);
         }
         QVERIFY(seen);
+        // wide enough that the title bar shows the caption beside its buttons
+        QVERIFY(roomy);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,10 +68,28 @@ QWidget *GuiInteraction::owner() const
     return owner;
 }
 
+namespace {
+
+// A box as narrow as a short text ("保存成功") leaves its title bar no room
+// for the caption beside the window manager's buttons: it showed none. The
+// box is made wide enough for the caption and those buttons.
+void roomForCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 12 * box.fontMetrics().height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
 void GuiInteraction::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), text, QMessageBox::Ok, owner());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    roomForCaption(box);
     box.exec();
 }
 
@@ -80,6 +99,7 @@ bool GuiInteraction::confirm(const QString &text, const QString &caption, bool y
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+    roomForCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -89,6 +109,7 @@ bool GuiInteraction::confirmWarning(const QString &text, const QString &caption)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
+    roomForCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 
