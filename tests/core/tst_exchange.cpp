@@ -411,6 +411,30 @@ private slots:
             QCOMPARE(codesOf(s.db()), QStringLiteral("1"));
     }
 
+    // A conflict report that cannot be written is told, and the user is not
+    // then sent to read it.
+    void unwritableConflictReportIsNotPointedAt()
+    {
+        const QString file =
+            report(database(QStringLiteral("甲"), {2}, 1, {QStringLiteral("乙")}), QStringLiteral("甲县"));
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {2}, 1, {QStringLiteral("原乙")}));
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        test::ScriptedInteraction ui;
+        ui.answer(file);
+        ui.answer(true);
+        QVERIFY(!WholeFileImport(s, blocker + QStringLiteral("/reports"), ui).FastImport());
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY2(ui.messages.first().startsWith(QStringLiteral("无法写入导入冲突报告")),
+                 qPrintable(ui.messages.first()));
+        QVERIFY(!ui.messages.last().contains(QStringLiteral("数据导入编号冲突.txt")));
+        QVERIFY(ui.viewed.isEmpty());
+    }
+
     void collidingCodesImportNothing()
     {
         const QString file = report(database(QStringLiteral("甲"), {2, 3, 5, 8}, 1,
@@ -437,13 +461,12 @@ private slots:
                     QString(80, QLatin1Char('-')) + QStringLiteral("\r\n(2,乙县总工会)\r\n(5,戊县(工会),一)\r\n"));
         QCOMPARE(fileBytes(reportPath), expected);
         QCOMPARE(ui.viewed, QStringList{reportPath});
-        QCOMPARE(
-            ui.messages,
-            QStringList{
-                QStringLiteral(
-                    "导入过程中发生错误，准备导入的数据可能与现有的\n\r数据有重复的内容，详细的内容请参见文件：\n\r\n\r"
-                    "            ") +
-                reportPath + QStringLiteral("。")});
+        QCOMPARE(ui.messages,
+                 QStringList{
+                     QStringLiteral(
+                         "导入过程中发生错误，准备导入的数据可能与现有的\n数据有重复的内容，详细的内容请参见文件：\n\n"
+                         "            ") +
+                     reportPath + QStringLiteral("。")});
         // The work table keeps the clashing records, with the source's values.
         QCOMPARE(s.db()
                      .scalar(QStringLiteral("SELECT group_concat(c901 || c902, ';') FROM "
@@ -557,6 +580,54 @@ private slots:
         }
     }
 
+    // A file whose records are refused for another cause than a clash with
+    // ours (here a code twice in the file itself) is named in the import's
+    // own sentence with the engine's words after it; nothing of it is kept.
+    // (A failure of the working file is the full-disk case below.)
+    void refusedForAnotherCause_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("batch") << true;
+    }
+    void refusedForAnotherCause()
+    {
+        QFETCH(bool, batch);
+        const QString file = database(QStringLiteral("甲"), {61, 62});
+        {
+            // A file made elsewhere, without the rule that a code is unique.
+            db::Database d = db::Database::open(file);
+            d.execScript(QStringLiteral("CREATE TABLE t2 AS SELECT * FROM dt_data; DROP VIEW view_data; "
+                                        "DROP TABLE dt_data; ALTER TABLE t2 RENAME TO dt_data; "
+                                        "INSERT INTO dt_data SELECT * FROM dt_data;"));
+        }
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1}));
+        const QString folder = m_dir.filePath(QStringLiteral("refused%1").arg(++m_serial));
+        QDir().mkpath(folder);
+        test::ScriptedInteraction ui;
+        if (batch) {
+            WholeFileImport(s, folder, ui).MultiImport({file});
+        } else {
+            ui.answer(file);
+            ui.answer(true);
+            QVERIFY(!WholeFileImport(s, folder, ui).FastImport());
+        }
+        QCOMPARE(codesOf(s.db()), QStringLiteral("1"));
+        // The file's own fault, said as such before anything is written; the
+        // conflict report holds clashes only.
+        const QString why = QStringLiteral("您选择的文件 ") + QDir::toNativeSeparators(file) +
+                            QStringLiteral(" 中单位编号为 61 的记录不止一个，不能导入。");
+        if (batch) {
+            const QString report = QDir(folder).filePath(QStringLiteral("数据导入编号冲突.txt"));
+            QCOMPARE(ui.messages,
+                     (QStringList{why, QStringLiteral("以下文件没有被导入：\n") + QDir::toNativeSeparators(file)}));
+            QCOMPARE(fileBytes(report), QByteArray());
+        } else {
+            QCOMPARE(ui.messages, QStringList{why});
+        }
+    }
+
     // ----------------------------------------------------------------- batch
 
     void batchImportReportsEachFailingFile()
@@ -641,7 +712,8 @@ private slots:
         QCOMPARE(ui.messages,
                  (QStringList{QStringLiteral("您选择的文件名为【") + m_dir.filePath(QStringLiteral("gone.mdb")) +
                                   QStringLiteral("】的文件并不存在，请选择其它文件。"),
-                              QStringLiteral("打开数据库文件的时候发生错误，请选择其他文件。")}));
+                              QStringLiteral("打开数据库文件【") + junk +
+                                  QStringLiteral("】的时候发生错误，请选择其他文件。")}));
         QCOMPARE(codesOf(s.db()), QString());
     }
 
@@ -739,7 +811,7 @@ private slots:
     // ------------------------------------------------------------ full disk
 
     // A working database that cannot grow, as on a full disk: every import
-    // ends with the engine's words, no record is blamed for it, no conflict
+    // ends with the engine's words after the file's name, no record is blamed for it, no conflict
     // report is claimed, and nothing is added.
     void importOntoAFullDisk_data()
     {
@@ -772,8 +844,10 @@ private slots:
                 RecordByRecordImport(s, ui).ImportRecords(true);
         });
         QVERIFY(!finished);
-        QCOMPARE(ui.messages, QStringList{QStringLiteral(
-                                  "运行中发生错误：磁盘空间已满（database or disk is full）,请与软件发行者联系。")});
+        // Named in the import's own sentence: nothing for the publisher to mend.
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("从文件'") + QDir::toNativeSeparators(file) +
+                                          QStringLiteral("'导入数据时发生错误，没有导入该文件中的数据：\n"
+                                                         "磁盘空间已满（database or disk is full）")});
         for (const QString &q : ui.questions)
             QVERIFY2(!q.contains(QStringLiteral("请做好记录")), qPrintable(q));
         QVERIFY(ui.viewed.isEmpty());

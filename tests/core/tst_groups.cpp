@@ -126,7 +126,8 @@ private slots:
         QVERIFY(QDir(folder).exists());
         QCOMPARE(ui.dialogs, QStringList{QStringLiteral("导出文件存放为|Access文件(*.mdb)")});
         QCOMPARE(ui.messages,
-                 QStringList{QStringLiteral("数据已经被正确导出到：'") + target + QStringLiteral(".mdb'！")});
+                 QStringList{QStringLiteral("数据已经被正确导出到：'") + target +
+                             QStringLiteral(".mdb'！\n导出的是默认数据库中的分组：'") + source + QStringLiteral("'")});
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("x.MDB.mdb")});
         {
             // Exporting again replaces both tables.

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(s.isBlank(5, 5));
         QCOMPARE(s.text(5, 6), QStringLiteral("2"));
         QVERIFY(s.isBlank(8, 1));
-        QCOMPARE(s.numberFormat(5, 1), QStringLiteral("#,##0_ "));
+        QCOMPARE(s.numberFormat(5, 1), QStringLiteral("0")); // a code, without separators
         QCOMPARE(s.numberFormat(5, 2), QStringLiteral("@"));
         QCOMPARE(s.numberFormat(5, 7), QStringLiteral("#,##0_ "));
         // fitted: "1,234,567 " is ten digit widths, plus the margin

@@ -193,9 +193,17 @@ private slots:
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(FieldName, ',') FROM "
                                             "(SELECT FieldName FROM dt_fieldlist WHERE Visible ORDER BY sequence)"))
                      .toString(),
-                 QStringLiteral("c902,z001"));
+                 QStringLiteral("c902,RecordState,z001"));
+        // Fields the chooser does not list keep their mark: the state column
+        // stays in the record list whatever is ticked.
         ColumnChooser::save(m_db, {});
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_fieldlist WHERE Visible")).toInt(), 0);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(FieldName, ',') FROM dt_fieldlist WHERE Visible"))
+                     .toString(),
+                 QStringLiteral("RecordState"));
+        const int state =
+            m_db.scalar(QStringLiteral("SELECT ID FROM dt_fieldlist WHERE FieldName = 'RecordState'")).toInt();
+        ColumnChooser::save(m_db, {state});
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM dt_fieldlist WHERE Visible")).toInt(), 1);
 
         // A failure part-way leaves the catalogue as it was.
         ColumnChooser::save(m_db, {z001});
@@ -205,7 +213,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, ColumnChooser::save(m_db, {c902}));
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(FieldName, ',') FROM dt_fieldlist WHERE Visible"))
                      .toString(),
-                 QStringLiteral("z001"));
+                 QStringLiteral("RecordState,z001"));
     }
 };
 

@@ -29,7 +29,8 @@ public:
     void showCoverPage() override {}
     void setRegionName(const QString &, qint64) override {}
     void setLevelName(const QString &, qint64) override {}
-    void hideErrorList() override {}
+    void hideErrorList() override { ++hidden; }
+    int hidden = 0;
 };
 
 class FakeErrors : public logic::ErrorList {
@@ -302,10 +303,14 @@ private slots:
         // a record the page rules find fault with is saved with state 2
         fillCover();
         m_edit->setNumber(QStringLiteral("z002"), 50);
+        const int hidden = m_view.hidden;
         QVERIFY(m_edit->save());
         QCOMPARE(m_ui.messages.last(), QStringLiteral("数据保存成功，有逻辑错误！"));
         QCOMPARE(column(6, "RecordState").toInt(), 2);
         QCOMPARE(count(), 3);
+        // the saved record's errors do not stay over the next, empty one
+        QVERIFY(m_errors.IsListEmpty());
+        QVERIFY(m_view.hidden > hidden);
     }
 
     // Modifying: the stored row is updated, also when its code changes.
@@ -428,6 +433,8 @@ private slots:
         QCOMPARE(m_ui.questions,
                  asked ? QStringList{QStringLiteral("提示信息|对数据改动后尚未保存，准备保存这些改动吗？")}
                        : QStringList());
+        // Enter on this question keeps the typed work.
+        QCOMPARE(m_ui.yesPreselected, asked ? QList<bool>{true} : QList<bool>());
         QCOMPARE(column(5, "RecordState").toInt(), state < 0 ? 7 : state);
         if (state >= 0) {
             QCOMPARE(column(5, "z002").toLongLong(), women);

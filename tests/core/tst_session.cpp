@@ -2,6 +2,7 @@
 #include "ScriptedInteraction.h"
 #include "app/AppPaths.h"
 #include "app/DatabaseCommands.h"
+#include "app/InputMethods.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/UserFiles.h"
@@ -378,6 +379,76 @@ private slots:
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState = 1")).toInt(), 3);
     }
 
+    // Check results and conflict reports go into the report folder, which a
+    // fresh account may not have yet.
+    void reportFolderIsMadeWhenMissing_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the ReportFolder setting, under a fresh home
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("documents folder") << QString() << QStringLiteral("Documents");
+        QTest::newRow("chosen folder") << QStringLiteral("reports/2026") << QStringLiteral("reports/2026");
+    }
+    void reportFolderIsMadeWhenMissing()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        Settings settings(home.filePath(QStringLiteral("s.ini")));
+        if (!chosen.isEmpty())
+            settings.set(SettingKeys::ReportFolder, home.filePath(chosen));
+        const QString folder = AppPaths::reportFolder(settings);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(QDir::cleanPath(folder), home.filePath(expected));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // The options dialog lists input methods by readable name, the ones the
+    // user enabled first, each group sorted; what is stored is the id.
+    void inputMethodsByReadableName_data()
+    {
+        QTest::addColumn<QString>("listed");  // as "ibus list-engine" prints them
+        QTest::addColumn<QString>("enabled"); // as GSettings prints its array
+        // id=name, in order (Chinese names first, by pinyin); * marks enabled
+        QTest::addColumn<QStringList>("expected");
+        const QString list = QStringLiteral("language: Other\n"
+                                            "  xkb:us::eng - English (US)\n"
+                                            "  xkb:dz:ar:ara - Arabic (Algeria)\n"
+                                            "language: Chinese\n"
+                                            "  table:wubi-jidian86 - 五笔86\n"
+                                            "  pinyin - 拼音\n"
+                                            "  xkb:us::eng - English (US)\n");
+        QTest::newRow("none enabled") << list << QStringLiteral("@as []")
+                                      << QStringList{QStringLiteral("pinyin=拼音"),
+                                                     QStringLiteral("table:wubi-jidian86=五笔86"),
+                                                     QStringLiteral("xkb:dz:ar:ara=Arabic (Algeria)"),
+                                                     QStringLiteral("xkb:us::eng=English (US)")};
+        QTest::newRow("enabled first") << list << QStringLiteral("['xkb:us::eng', 'table:wubi-jidian86', 'gone']")
+                                       << QStringList{QStringLiteral("*table:wubi-jidian86=五笔86"),
+                                                      QStringLiteral("*xkb:us::eng=English (US)"),
+                                                      QStringLiteral("pinyin=拼音"),
+                                                      QStringLiteral("xkb:dz:ar:ara=Arabic (Algeria)")};
+        QTest::newRow("no readable name")
+            << QStringLiteral("language: x\n  anthy\n  mozc - \nnot an engine") << QStringLiteral("['mozc']")
+            << QStringList{QStringLiteral("*mozc=mozc"), QStringLiteral("anthy=anthy")};
+        QTest::newRow("nothing") << QString() << QString() << QStringList{};
+    }
+    void inputMethodsByReadableName()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, enabled);
+        QFETCH(QStringList, expected);
+        QList<InputMethod> methods = InputMethods::fromIbusList(listed, InputMethods::fromStringArray(enabled));
+        InputMethods::sortForChoosing(methods);
+        QStringList got;
+        for (const InputMethod &m : methods)
+            got << (m.enabled ? QStringLiteral("*") : QString()) + m.id + QLatin1Char('=') + m.name;
+        QCOMPARE(got, expected);
+    }
+
     void settingsPrimitivesAndFirstStart()
     {
         const QString ini = m_other.filePath(QStringLiteral("settings.ini"));
@@ -396,11 +467,16 @@ private slots:
             QVERIFY(st.contains(Settings::EnvKey, QStringLiteral("ImePrefer")));
             QCOMPARE(st.readInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 9), 0);
 
-            // without Version the first-start values are written again on every start
+            // The first start leaves its mark, so the next start keeps the
+            // input method and the window style the user chose since.
+            QVERIFY(st.readString(Settings::MainKey, QStringLiteral("Version"), QStringLiteral("000")) !=
+                    QStringLiteral("000"));
             st.writeString(Settings::EnvKey, QStringLiteral("ImePrefer"), QStringLiteral("pinyin"));
-            QVERIFY(initialiseSettings(st, QStringLiteral("/x")).imePrefer.isEmpty());
-            QCOMPARE(st.readString(Settings::EnvKey, QStringLiteral("ImePrefer"), QStringLiteral("gone")),
-                     QStringLiteral("gone"));
+            st.writeInteger(Settings::EnvKey, QStringLiteral("InputWndStyle"), 1);
+            const Preferences second = initialiseSettings(st, QStringLiteral("/x"));
+            QCOMPARE(second.imePrefer, QStringLiteral("pinyin"));
+            QVERIFY(second.inputWndStyle);
+            QCOMPARE(st.readString(Settings::MainKey, QStringLiteral("FilePath")), QStringLiteral("/opt/tallowmere"));
 
             st.writeString(Settings::MainKey, QStringLiteral("Version"), QStringLiteral("1.3"));
             st.writeString(Settings::EnvKey, QStringLiteral("ImePrefer"), QStringLiteral("pinyin"));

@@ -320,6 +320,26 @@ private slots:
         QVERIFY(styles.contains(QLatin1String("horizontal=\"left\"")));
     }
 
+    // A workbook no program opened leaves the temporary folder for the report
+    // folder (made when missing) under its title and the date; a second one of
+    // the day gets a counter instead of replacing the first.
+    void unopenedWorkbookIsKeptUnderAReadableName()
+    {
+        auto book = Workbook::create();
+        book->sheet(1).setValue(1, 1, QStringLiteral("42"));
+        const QString folder = path(QStringLiteral("reports/new"));
+        const QDate day(2026, 12, 13);
+        QStringList kept;
+        for (int i = 0; i < 2; ++i) {
+            const QString temporary = book->saveTemporary(QStringLiteral("年报-5"));
+            kept << Workbook::keepInFolder(temporary, folder, day);
+            QVERIFY(!QFileInfo::exists(temporary));
+        }
+        QCOMPARE(kept, (QStringList{QDir(folder).filePath(QStringLiteral("年报-5-20261213.xlsx")),
+                                    QDir(folder).filePath(QStringLiteral("年报-5-20261213 (2).xlsx"))}));
+        QCOMPARE(Workbook::open(kept.last())->sheet(1).text(QStringLiteral("A1")), QStringLiteral("42"));
+    }
+
     void autoFitCountsChineseDouble()
     {
         auto book = Workbook::create();

@@ -121,6 +121,9 @@ private slots:
         all->tbCheckClick();
         QCOMPARE(states(), QStringLiteral("1:1 2:1 3:1 50:1 60:1"));
         QCOMPARE(m_refreshes, 1);
+        // The finished check's counts, not those of its start.
+        QVERIFY(all->findChild<QLabel *>(QStringLiteral("Label2"))->text().startsWith(QStringLiteral("已完成 5")));
+        QVERIFY(all->findChild<QLabel *>(QStringLiteral("Label3"))->text().startsWith(QStringLiteral("待完成 0")));
 
         m_session->db().exec(QStringLiteral("UPDATE dt_data SET RecordState = 0, z001 = 0, z006 = 0 WHERE c901 = 2"));
         auto sel = dialog({2, 3});

@@ -138,11 +138,14 @@ private slots:
         QCOMPARE(f->textBox("c905")->text(), QStringLiteral("张三"));
         QCOMPARE(f->numberBox("c903")->value(), 130102);
         QVERIFY(!f->tbHold()->isEnabled());
-        // a record with errors shows them
+        // a record with errors is saved as such; its errors do not stay over
+        // the next, empty record, whose proposed code typing replaces
         fillCover(*f);
         f->tbSaveClick();
         QCOMPARE(m_ui.messages.last(), QStringLiteral("数据保存成功，有逻辑错误！"));
-        QVERIFY(!f->errorList()->IsListEmpty());
+        QVERIFY(f->errorList()->IsListEmpty());
+        QVERIFY(!f->errorList()->isVisible());
+        QCOMPARE(f->numberBox("c901")->selectedText(), QStringLiteral("3"));
     }
 
     void duplicateCodeIsRefused()

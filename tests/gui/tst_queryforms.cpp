@@ -296,7 +296,16 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().clause, QStringLiteral("where \"z001\">=?"));
         QCOMPARE(shown.first().params, QVariantList{30});
+        QCOMPARE(shown.first().field, QStringLiteral("z001"));
         QCOMPARE(refreshed, 1);
+
+        // the result list shows the indicator asked about
+        gui::TdlgQueryListForm list(*m_session, m_ui, {});
+        list.open(shown.first());
+        QStringList fields;
+        for (const auto &c : list.model()->columns())
+            fields << c.field;
+        QVERIFY2(fields.contains(QStringLiteral("z001")), qPrintable(fields.join(u',')));
     }
 
     // The indicator picker tells why a list stays empty rather than offering
@@ -328,6 +337,8 @@ private slots:
             QVERIFY(m_ui.messages.isEmpty());
             picker.showTable(1);
             QVERIFY(picker.indicators()->rowCount() > 0);
+            // each code with the caption it is known by
+            QVERIFY(!picker.indicators()->item(0, 1)->text().isEmpty());
         } else {
             QCOMPARE(m_ui.messages.size(), 1);
             QVERIFY2(m_ui.messages.first().startsWith(QStringLiteral("运行中发生错误：")) &&
@@ -465,7 +476,7 @@ private slots:
         dlg.nameBox()->end(false);
         QTest::keyClicks(dlg.nameBox(), QStringLiteral("8"));
         QVERIFY(dlg.byName()->isChecked());
-        dlg.tbSumClick();
+        QTest::keyClick(dlg.nameBox(), Qt::Key_Return); // Enter locates as the button does
         QCOMPARE(*list.currentCode(), qint64(80));
         QCOMPARE(moved, 1);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -495,6 +506,9 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT Visible FROM dt_fieldlist WHERE FieldName='z001'")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT Visible FROM dt_fieldlist WHERE FieldName='c902'")).toInt(), 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT Visible FROM dt_fieldlist WHERE FieldName='c901'")).toInt(), 1);
+        // the state column is not the chooser's to hide
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Visible FROM dt_fieldlist WHERE FieldName='RecordState'")).toInt(),
+                 1);
     }
 };
 

@@ -4,20 +4,26 @@
 #include "app/Session.h"
 #include "app/TMainForm.h"
 #include "app/TdlgOptionSetupForm.h"
+#include "common/GuiInteraction.h"
 #include "common/RecordListModel.h"
 #include "common/TProgressBarForm.h"
 #include "common/TQuestionDlg.h"
 #include "common/WheelToArrowFilter.h"
+#include "logic/TMessageListWinForm.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
+#include <memory>
 
 using namespace tq;
 
@@ -253,23 +259,61 @@ private slots:
         qApp->removeEventFilter(&filter);
     }
 
+    // The list shows readable names, the enabled methods apart from the
+    // others; the id is what is stored.
     void optionsStoreThePreferredInputMethod()
     {
         m_prefs = Preferences{};
         m_prefs.imePrefer = QStringLiteral("xkb:us::eng");
         gui::TdlgOptionSetupForm dlg(*m_settings, m_prefs, [] {
-            return QStringList{QStringLiteral("xkb:us::eng"), QStringLiteral("libpinyin")};
+            return QList<InputMethod>{{QStringLiteral("libpinyin"), QStringLiteral("智能拼音"), true},
+                                      {QStringLiteral("xkb:us::eng"), QStringLiteral("English (US)"), false}};
         });
         QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("xkb:us::eng"));
         dlg.fillEngines();
-        QCOMPARE(dlg.imeBox()->count(), 2);
-        QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("xkb:us::eng"));
-        dlg.imeBox()->setCurrentIndex(1);
+        QCOMPARE(dlg.imeBox()->count(), 3); // with the separator after the enabled ones
+        QCOMPARE(dlg.imeBox()->itemText(0), QStringLiteral("智能拼音"));
+        QCOMPARE(dlg.imeBox()->currentText(), QStringLiteral("English (US)"));
+        dlg.imeBox()->setCurrentIndex(0);
         dlg.accept();
         QCOMPARE(m_prefs.imePrefer, QStringLiteral("libpinyin"));
         QCOMPARE(m_settings->readString(Settings::EnvKey, QStringLiteral("ImePrefer")), QStringLiteral("libpinyin"));
         QVERIFY(!m_prefs.importPrinciple); // its buttons cannot be reached
         QCOMPARE(m_settings->readInteger(Settings::EnvKey, QStringLiteral("ImportPrinciple"), 9), 0);
+    }
+
+    // Tab leaves the record list (it selects whole rows, so a Tab that moved
+    // the current cell showed nothing) and goes through the side bar's
+    // buttons and the list's close button, each of which draws its focus;
+    // the side bar's page scrolls to the button that has it.
+    void tabStopsShowTheirFocus()
+    {
+        addRecords({1, 2, 3});
+        auto w = window();
+        w->resize(1024, 600); // too low for the first group's buttons
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("RecordGrid"));
+        grid->setFocus();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QStringList stops;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            if (f == grid)
+                break;
+            auto *b = qobject_cast<QToolButton *>(f);
+            QVERIFY2(b, f->metaObject()->className());
+            stops << b->text().remove(QLatin1Char('\n'));
+            if (auto *area = qobject_cast<QScrollArea *>(b->parentWidget()->parentWidget()->parentWidget())) {
+                const QRect shown(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+                QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(stops.last()));
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(stops.size(), 11); // the first group's ten buttons, then the list's close button
+        QCOMPARE(stops.first(), QStringLiteral("添加新记录"));
+        QCOMPARE(stops.at(9), QStringLiteral("打印选中记录的年报表"));
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("btnToggleList"))->text(), stops.last());
     }
 
     void progressWindowCountsAndStops()
@@ -303,20 +347,61 @@ private slots:
         QCOMPARE(two.second()->value(), 2);
     }
 
+    // Neither progress window offers to minimise or maximise, and a close or
+    // Esc while the work goes on leaves it in view: the work cannot be stopped
+    // from there and must not run on unseen.
+    void progressWindowsStayWhileWorking_data()
+    {
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("one bar") << false;
+        QTest::newRow("two bars") << true;
+    }
+    void progressWindowsStayWhileWorking()
+    {
+        QFETCH(bool, twoLines);
+        QWidget owner;
+        owner.show();
+        std::unique_ptr<QDialog> w;
+        if (twoLines)
+            w = std::make_unique<gui::TProgressBar2LineForm>(&owner);
+        else
+            w = std::make_unique<gui::TProgressBarForm>(&owner);
+        const Qt::WindowFlags f = w->windowFlags();
+        QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(f.testFlag(Qt::CustomizeWindowHint) && f.testFlag(Qt::WindowTitleHint));
+        for (Qt::WindowType hint : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                    Qt::WindowCloseButtonHint, Qt::WindowStaysOnTopHint})
+            QVERIFY(!f.testFlag(hint));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!w->close());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        w->hide(); // the end of the work
+        QVERIFY(!w->isVisible());
+    }
+
     void questionShowsTheAskedButtons_data()
     {
         QTest::addColumn<int>("buttons");
-        QTest::addColumn<int>("press"); // a button bit, 0 for closing the window
+        QTest::addColumn<int>("preselected"); // the default button's bit
+        QTest::addColumn<int>("press");       // a button bit, 0 for closing the window, -1 for Enter
         QTest::addColumn<int>("result");
-        QTest::newRow("yes") << 3 << 1 << 6;
-        QTest::newRow("no") << 3 << 2 << 7;
-        QTest::newRow("yes to all") << 6 << 4 << 10;
-        QTest::newRow("no to all") << 15 << 8 << 9;
-        QTest::newRow("closed") << 15 << 0 << 2;
+        QTest::newRow("yes") << 3 << 2 << 1 << 6;
+        QTest::newRow("no") << 3 << 2 << 2 << 7;
+        QTest::newRow("yes to all") << 6 << 2 << 4 << 10;
+        QTest::newRow("no to all") << 15 << 2 << 8 << 9;
+        QTest::newRow("closed") << 15 << 2 << 0 << 2;
+        // Enter answers the preselected button, which never deletes.
+        QTest::newRow("Enter, one marked row") << 3 << 2 << -1 << 7;
+        QTest::newRow("Enter, several marked rows") << 6 << 2 << -1 << 7;
+        QTest::newRow("Enter, no 否 offered") << 12 << 8 << -1 << 9;
     }
     void questionShowsTheAskedButtons()
     {
         QFETCH(int, buttons);
+        QFETCH(int, preselected);
         QFETCH(int, press);
         QFETCH(int, result);
         QWidget owner;
@@ -325,15 +410,79 @@ private slots:
             auto *dlg = owner.findChild<gui::TQuestionDlg *>();
             QVERIFY(dlg);
             QCOMPARE(dlg->windowTitle(), QStringLiteral("提示信息"));
-            for (int bit : {1, 2, 4, 8})
+            for (int bit : {1, 2, 4, 8}) {
                 QCOMPARE(dlg->button(bit)->isVisibleTo(dlg), bool(buttons & bit));
-            if (press)
+                QCOMPARE(dlg->button(bit)->isDefault(), bit == preselected);
+            }
+            if (press > 0)
                 dlg->button(press)->click();
+            else if (press < 0)
+                QTest::keyClick(dlg, Qt::Key_Return);
             else
                 dlg->reject();
         });
         got = gui::AskQuestion(QStringLiteral("是否删除？"), buttons, &owner);
         QCOMPARE(got, result);
+    }
+
+    // A box opened while the logic-error list is shown belongs to the list
+    // beside the editor it is asked over, and neither it nor the list claims
+    // to stay above every window: the window system then stacks the new box
+    // on top and keeps the list above the editor.
+    void boxesOpenAboveTheErrorList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << 0;
+        QTest::newRow("question") << 1;
+        QTest::newRow("warning question") << 2;
+        QTest::newRow("question window") << 3;
+    }
+    void boxesOpenAboveTheErrorList()
+    {
+        QFETCH(int, kind);
+        QWidget main;
+        main.show();
+        QDialog editor(&main);
+        editor.open();
+        gui::TMessageListWinForm errors;
+        errors.setOwnerWindow(&editor);
+        errors.show();
+        gui::GuiInteraction ui(&main);
+        gui::TProgressBarForm *progress = nullptr;
+        bool seen = false;
+        bool roomy = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box && box != &editor);
+            seen = true;
+            // The box belongs to the list, which belongs to the editor, so
+            // the box opens above both and the list stays above the editor.
+            QCOMPARE(box->parentWidget(), &errors);
+            QVERIFY(box->windowHandle());
+            QCOMPARE(box->windowHandle()->transientParent(), errors.windowHandle());
+            QCOMPARE(errors.windowHandle()->transientParent(), editor.windowHandle());
+            roomy = box->width() > box->fontMetrics().horizontalAdvance(box->windowTitle()) + 150;
+            for (const QWidget *w : {box, static_cast<QWidget *>(&errors), static_cast<QWidget *>(progress)})
+                QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        progress = &static_cast<gui::TProgressBarForm &>(ui.progress());
+        switch (kind) {
+        case 0:
+            ui.message(QStringLiteral("保存成功"));
+            break;
+        case 1:
+            ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), false);
+            break;
+        case 2:
+            ui.confirmWarning(QStringLiteral("是否删除？"), QStringLiteral("警告信息"));
+            break;
+        default:
+            ui.askQuestion(QStringLiteral("是否删除？"), 3);
+        }
+        QVERIFY(seen);
+        // wide enough that the title bar shows the caption beside its buttons
+        QVERIFY(roomy);
     }
 };
 

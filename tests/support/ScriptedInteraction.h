@@ -49,9 +49,10 @@ public:
     void answer(const QVariant &a) { answers.enqueue(a); }
 
     void message(const QString &text) override { messages << text; }
-    bool confirm(const QString &text, const QString &caption, bool) override
+    bool confirm(const QString &text, const QString &caption, bool yesByDefault) override
     {
         questions << caption + QStringLiteral("|") + text;
+        yesPreselected << yesByDefault;
         return next(questions.last()).toBool();
     }
     int askQuestion(const QString &text, int buttons) override
@@ -98,7 +99,8 @@ public:
     TwoLineProgress &twoLineProgress() override { return recordedTwoLine; }
 
     QStringList messages, questions, inputs, dialogs, viewed;
-    QList<int> buttonSets; // the buttons of each askQuestion
+    QList<int> buttonSets;      // the buttons of each askQuestion
+    QList<bool> yesPreselected; // of each confirm: whether Enter answers 是
     QQueue<QVariant> answers;
     QStringList unexpected; // questions that found no answer
     int eventPumps = 0;

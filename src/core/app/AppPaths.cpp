@@ -143,13 +143,19 @@ QString AppPaths::shippedSummaryListPath()
 QString AppPaths::documentsDir()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
+    if (docs.isEmpty())
+        return QDir::homePath();
+    // A fresh account or a server may have no documents folder yet; the
+    // program's own files go there, so it is made (a failure is reported by
+    // whoever writes into it).
+    QDir().mkpath(docs);
+    return docs;
 }
 
 QString AppPaths::reportFolder(const Settings &settings)
 {
     const QString chosen = settings.get(SettingKeys::ReportFolder);
-    if (!chosen.isEmpty() && QDir(chosen).exists())
+    if (!chosen.isEmpty() && QDir().mkpath(chosen))
         return chosen;
     return documentsDir();
 }

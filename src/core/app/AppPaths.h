@@ -38,8 +38,10 @@ public:
     static QString summaryListPath();
     static QString shippedSummaryListPath();
 
+    // The documents folder, made when missing.
     static QString documentsDir();
-    // The ReportFolder setting when it names a folder, else the documents folder.
+    // The ReportFolder setting when it names a folder (made when missing),
+    // else the documents folder.
     static QString reportFolder(const Settings &settings);
 
     // True when `a` and `b` name the same existing file, through any link or

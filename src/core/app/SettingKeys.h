@@ -29,7 +29,8 @@ inline constexpr const char *MainGroup = "";
 inline constexpr const char *EnvGroup = "Options/EnvSetting";
 inline constexpr const char *DataGroup = "Data";
 
-// The installer's mark; without it ("000") every start is a first start.
+// The first-start mark: the version of the program that set it; without it
+// ("000") the start is a first start.
 inline constexpr SettingKey<QString> Version{MainGroup, "Version", "000"};
 // Written on a first start, read by nobody.
 inline constexpr SettingKey<QString> ServicePack{MainGroup, "ServicePack", ""};

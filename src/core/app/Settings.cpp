@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "app/BuildInfo.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -110,14 +112,15 @@ bool Settings::writeBool(const QString &key, const QString &name, bool value)
 Preferences initialiseSettings(Settings &settings, const QString &programDir)
 {
     Preferences prefs;
-    // Nothing in the program writes Version (the installer would), so a machine
-    // without it gets the first-start values on every start.
+    // No package installer sets the mark here, so the first start sets it
+    // after the first-start values: later starts keep what the user chose.
     if (settings.get(SettingKeys::Version) == QLatin1String("000")) {
         settings.set(SettingKeys::ServicePack, QStringLiteral("None"));
         settings.set(SettingKeys::FilePath, QDir::toNativeSeparators(programDir));
         settings.set(SettingKeys::AppTyp, 1);
         settings.set(SettingKeys::ImePrefer, QString());
         settings.set(SettingKeys::InputWndStyle, 0);
+        settings.set(SettingKeys::Version, QStringLiteral(TQ_PRODUCT_VERSION));
         return prefs;
     }
     prefs.imePrefer = settings.get(SettingKeys::ImePrefer);

@@ -5,10 +5,12 @@
 #include "automation/StyleSheet.h"
 #include "automation/XlsxStreamWriter.h"
 #include "automation/XmlUtil.h"
+#include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/Interaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
@@ -567,6 +569,33 @@ QString Workbook::saveTemporary(const QString &baseName)
 void Workbook::show(Interaction &ui, const QString &baseName)
 {
     ui.showWorkbook(saveTemporary(baseName));
+}
+
+QString Workbook::keepInFolder(const QString &temporaryPath, const QString &folder, const QDate &day)
+{
+    // The temporary name is "<baseName>-XXXXXX.xlsx".
+    QString title = QFileInfo(temporaryPath).completeBaseName();
+    if (const qsizetype dash = title.lastIndexOf(QLatin1Char('-')); dash > 0)
+        title.truncate(dash);
+    if (!QDir().mkpath(folder))
+        throw FileError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    const QString stem = title + QLatin1Char('-') + day.toString(QStringLiteral("yyyyMMdd"));
+    QString target = QDir(folder).filePath(stem + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(QStringLiteral("%1 (%2).xlsx").arg(stem).arg(n));
+    // The temporary folder is often another file system: copied whole under
+    // a temporary name in the folder, then put in place.
+    QFile source(temporaryPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw FileError(
+            QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(temporaryPath), source.errorString()));
+    AtomicFile copy(target, QStringLiteral("工作簿"));
+    copy.open();
+    copy.copyFrom(source);
+    copy.commit();
+    source.close();
+    source.remove();
+    return target;
 }
 
 } // namespace tq::automation

@@ -4,6 +4,7 @@
 #include "automation/ZipPackage.h"
 #include "common/Error.h"
 
+#include <QDate>
 #include <QString>
 #include <pugixml.hpp>
 
@@ -60,6 +61,11 @@ public:
     // workbook and opened in the desktop's spreadsheet program. The caller
     // keeps nothing of it.
     void show(Interaction &ui, const QString &baseName);
+    // A workbook no program could open is kept where the user finds it: moved
+    // from the temporary folder into `folder` as "<baseName>-<yyyyMMdd>.xlsx",
+    // with " (2)", " (3)" … when that name is taken. Returns the new path.
+    static QString keepInFolder(const QString &temporaryPath, const QString &folder,
+                                const QDate &day = QDate::currentDate());
 
 private:
     friend class Worksheet;

@@ -62,4 +62,13 @@ const CatalogueField *FieldCatalogue::byFieldName(const QString &name) const
     return it == m_byName.constEnd() ? nullptr : &m_fields[std::size_t(*it)];
 }
 
+bool FieldCatalogue::showField(const QString &name)
+{
+    const auto it = m_byName.constFind(name.toLower());
+    if (it == m_byName.constEnd())
+        return false;
+    m_fields[std::size_t(*it)].visible = true;
+    return true;
+}
+
 } // namespace tq::db

@@ -56,6 +56,9 @@ public:
     bool isEmpty() const { return m_fields.empty(); }
     // Compared without regard to case; nullptr when there is no such row.
     const CatalogueField *byFieldName(const QString &name) const;
+    // Shows the field in lists built from this copy (the stored mark is left
+    // as it is); false when there is no such row.
+    bool showField(const QString &name);
 
 private:
     std::vector<CatalogueField> m_fields;

@@ -300,15 +300,22 @@ bool RecordEditing::save(bool fromClosePrompt)
     m_settings.set(SettingKeys::AppLastCity, int(m_values.number(kRegion)));
     m_settings.set(SettingKeys::LastFiller, m_values.text(kFiller));
     m_settings.set(SettingKeys::LastPhone, m_values.text(kPhone));
-    if (m_adding)
+    if (m_adding) {
+        // The errors listed were the saved record's; the next, empty record
+        // has none yet.
+        m_errors.ClearList();
+        m_view.hideErrorList();
         loadRecord();
+    }
     return true;
 }
 
 bool RecordEditing::closeQuery()
 {
+    // 是 is preselected here: saving neither deletes nor overwrites anything,
+    // and an Enter that threw the typed figures away would be the harm.
     if (isDirty() &&
-        m_ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), false)) {
+        m_ui.confirm(QStringLiteral("对数据改动后尚未保存，准备保存这些改动吗？"), QStringLiteral("提示信息"), true)) {
         if (!checkCover())
             return false;
         checkAllPages();

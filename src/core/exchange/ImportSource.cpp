@@ -124,6 +124,16 @@ QStringList ImportSource::chooseSeveral(Interaction &ui)
     return ui.openFileNames(ChooseTitle, Filter, AppPaths::documentsDir());
 }
 
+QString ImportSource::failureSentence(const QString &path)
+{
+    return QStringLiteral("从文件'%1'导入数据时发生错误，没有导入该文件中的数据：").arg(QDir::toNativeSeparators(path));
+}
+
+FileError ImportSource::failure(const QString &path, const QString &why)
+{
+    return FileError(failureSentence(path) + QLatin1Char('\n') + why);
+}
+
 ImportSource::ImportSource(const QString &path, bool restoreHeader)
     : m_dir(QDir(QDir::tempPath()).filePath(QStringLiteral("tallowmere-import-XXXXXX"))), m_path(path)
 {

@@ -42,6 +42,13 @@ public:
     // The same dialog taking several files; an empty list when cancelled.
     static QStringList chooseSeveral(Interaction &ui);
 
+    // The sentence that opens every report of an import from `path` that
+    // failed for another cause than a clash of codes; the engine's or the
+    // system's text follows it on the next line.
+    static QString failureSentence(const QString &path);
+    // That sentence and `why` as one error, for the command to show.
+    static FileError failure(const QString &path, const QString &why);
+
     // Copies and checks `path`. Raises DatabaseBusyError when another
     // program is writing it, FileError when it cannot be read or copied,
     // DamagedFileError when the copy is not an intact database.

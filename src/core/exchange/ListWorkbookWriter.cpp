@@ -106,6 +106,15 @@ QString ListWorkbookWriter::numberFormatFor(FieldType type)
     return {};
 }
 
+bool ListWorkbookWriter::isCodeColumn(const QString &field)
+{
+    // The organisation's, the region's and the level's codes.
+    for (const char *name : {"c901", "c903", "c904"})
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void ListWorkbookWriter::write(ExportRows &rows, const QString &title, const QList<ExportColumn> &columns,
                                const QString &path, Interaction &ui)
 {
@@ -135,7 +144,9 @@ void ListWorkbookWriter::write(ExportRows &rows, const QString &title, const QLi
             throw Error(QStringLiteral("查询结果中没有字段“%1”").arg(c.field));
         const FieldType type = rows.fieldType(source);
         int style = 0;
-        if (const QString format = numberFormatFor(type); !format.isEmpty()) {
+        // A code is read digit by digit ("100160"), never as an amount.
+        const bool code = type == FieldType::Integer && isCodeColumn(c.field);
+        if (const QString format = code ? QStringLiteral("0") : numberFormatFor(type); !format.isEmpty()) {
             automation::CellFormat f;
             f.numberFormat = format;
             style = w.addStyle(f);

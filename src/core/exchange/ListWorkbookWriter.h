@@ -29,6 +29,8 @@ public:
                       Interaction &ui);
     // The number formats of the columns by field type.
     static QString numberFormatFor(FieldType type);
+    // Code columns (c901, c903, c904) are plain numbers, without separators.
+    static bool isCodeColumn(const QString &field);
 };
 
 } // namespace tq::exchange

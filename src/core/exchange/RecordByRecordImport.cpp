@@ -90,63 +90,73 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
     const int codeColumn = int(columns.indexOf(QStringLiteral("c901"), 0));
     const int nameColumn = int(columns.indexOf(QStringLiteral("c902"), 0));
 
-    ProgressScope progress(m_ui.progress(), int(total), 0);
-    db::Statement read = source.db().prepare(QStringLiteral("SELECT ") + CopyColumns::list(columns) +
-                                             QStringLiteral(" FROM ") + CopyColumns::quoted(t));
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    db::Statement insert = db.prepare(QStringLiteral("INSERT INTO ") + CopyColumns::quoted(t) + QStringLiteral(" (") +
-                                      CopyColumns::list(columns) + QStringLiteral(") VALUES (") +
-                                      marks.join(QLatin1Char(',')) + QStringLiteral(")"));
-    // A value no entry box can produce fails its record, as a row dt_data
-    // refuses does.
-    const ImportValueCheck limits(db, columns);
-    db::Transaction tx(db);
-    QVariantList values;
-    while (read.step()) {
-        values.clear();
-        for (int c = 0; c < columns.size(); ++c)
-            values << carried(kinds.at(c), read, c);
-        const QString problem = limits.problem(read);
-        try {
-            if (!problem.isEmpty())
-                throw db::ConstraintError(problem);
-            insert.bindAll(values);
-            insert.step();
-            insert.reset();
-        } catch (const db::ConstraintError &) {
-            // Only a row that dt_data refuses is this row's fault; anything
-            // else ends the run and undoes it with the engine's text.
-            insert.reset();
-            const QString code = codeColumn >= 0 ? read.textValue(codeColumn).trimmed() : QString();
-            const QString name = nameColumn >= 0 ? read.textValue(nameColumn) : QString();
-            QString text = QStringLiteral("请做好记录:因为编号为[") + code + QStringLiteral("]的单位 [") + name +
-                           QStringLiteral("] 的数据出错。") + QStringLiteral("\n\r\n\r");
-            if (!problem.isEmpty())
-                text += problem + QStringLiteral("。") + QStringLiteral("\n\r\n\r");
-            db::Statement existing = db.prepare(QStringLiteral("select c902 from ") + CopyColumns::quoted(t) +
-                                                QStringLiteral(" where c901=?"));
-            existing.bind(1, code);
-            if (existing.step())
-                text += QStringLiteral("现在已经存在使用相同编号的单位：") + QStringLiteral("\n\r\n\r") +
-                        QStringLiteral("    ") + existing.textValue(0) + QStringLiteral("\n\r") +
-                        QStringLiteral("请核实。");
-            text += skipFailures ? QStringLiteral("\n\r\n\r") + QStringLiteral("该数据没有被导入。要继续处理下一条么？")
-                                 : QStringLiteral("\n\r\n\r") + QStringLiteral("所以没有导入任何数据。");
-            const bool goOn = m_ui.confirmWarning(text);
-            if (!skipFailures || !goOn) {
-                progress.progress().finish();
-                return false; // the transaction undoes every row of this run
+    try {
+        ProgressScope progress(m_ui.progress(), int(total), 0);
+        db::Statement read = source.db().prepare(QStringLiteral("SELECT ") + CopyColumns::list(columns) +
+                                                 QStringLiteral(" FROM ") + CopyColumns::quoted(t));
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        db::Statement insert =
+            db.prepare(QStringLiteral("INSERT INTO ") + CopyColumns::quoted(t) + QStringLiteral(" (") +
+                       CopyColumns::list(columns) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                       QStringLiteral(")"));
+        // A value no entry box can produce fails its record, as a row dt_data
+        // refuses does.
+        const ImportValueCheck limits(db, columns);
+        db::Transaction tx(db);
+        QVariantList values;
+        while (read.step()) {
+            values.clear();
+            for (int c = 0; c < columns.size(); ++c)
+                values << carried(kinds.at(c), read, c);
+            const QString problem = limits.problem(read);
+            try {
+                if (!problem.isEmpty())
+                    throw db::ConstraintError(problem);
+                insert.bindAll(values);
+                insert.step();
+                insert.reset();
+            } catch (const db::ConstraintError &) {
+                // Only a row that dt_data refuses is this row's fault; anything
+                // else ends the run and undoes it with the engine's text.
+                insert.reset();
+                const QString code = codeColumn >= 0 ? read.textValue(codeColumn).trimmed() : QString();
+                const QString name = nameColumn >= 0 ? read.textValue(nameColumn) : QString();
+                QString text = QStringLiteral("请做好记录:因为编号为[") + code + QStringLiteral("]的单位 [") + name +
+                               QStringLiteral("] 的数据出错。") + QStringLiteral("\n\r\n\r");
+                if (!problem.isEmpty())
+                    text += problem + QStringLiteral("。") + QStringLiteral("\n\r\n\r");
+                db::Statement existing = db.prepare(QStringLiteral("select c902 from ") + CopyColumns::quoted(t) +
+                                                    QStringLiteral(" where c901=?"));
+                existing.bind(1, code);
+                if (existing.step())
+                    text += QStringLiteral("现在已经存在使用相同编号的单位：") + QStringLiteral("\n\r\n\r") +
+                            QStringLiteral("    ") + existing.textValue(0) + QStringLiteral("\n\r") +
+                            QStringLiteral("请核实。");
+                text += skipFailures
+                            ? QStringLiteral("\n\r\n\r") + QStringLiteral("该数据没有被导入。要继续处理下一条么？")
+                            : QStringLiteral("\n\r\n\r") + QStringLiteral("所以没有导入任何数据。");
+                const bool goOn = m_ui.confirmWarning(text);
+                if (!skipFailures || !goOn) {
+                    progress.progress().finish();
+                    return false; // the transaction undoes every row of this run
+                }
             }
+            progress.advance();
+            m_ui.processEvents();
         }
-        progress.advance();
-        m_ui.processEvents();
+        tx.commit();
+        progress.progress().finish();
+        m_ui.message(QStringLiteral("导入操作已经完成。"));
+        return true;
+    } catch (const db::DatabaseBusyError &) {
+        throw; // it names the working database, which the user must free
+    } catch (const db::DbError &e) {
+        // A full disk or a read-only working file ends the run, undone; the
+        // engine's words alone would not say which import failed.
+        throw ImportSource::failure(file, e.text());
     }
-    tx.commit();
-    progress.progress().finish();
-    m_ui.message(QStringLiteral("导入操作已经完成。"));
-    return true;
 }
 
 } // namespace tq::exchange

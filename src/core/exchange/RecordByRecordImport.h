@@ -12,7 +12,7 @@ namespace tq::exchange {
 // already taken) is named to the user, who may skip it when the import
 // principle allows; otherwise the whole run is undone. A failure of the file,
 // the disk or the engine is no row's fault: it undoes the run and raises
-// tq::Error with its own text.
+// FileError naming the file, with the engine's text.
 class RecordByRecordImport {
 public:
     RecordByRecordImport(Session &session, Interaction &ui);

@@ -77,9 +77,9 @@ QString WholeFileImport::conflictReportPath() const
 
 QString WholeFileImport::failureMessage(const QString &reportPath)
 {
-    return QStringLiteral(
-               "导入过程中发生错误，准备导入的数据可能与现有的\n\r数据有重复的内容，详细的内容请参见文件：\n\r\n\r"
-               "            ") +
+    // Plain line breaks: a CR after the LF shows as an empty line.
+    return QStringLiteral("导入过程中发生错误，准备导入的数据可能与现有的\n数据有重复的内容，详细的内容请参见文件：\n\n"
+                          "            ") +
            shown(reportPath) + QStringLiteral("。");
 }
 
@@ -96,6 +96,19 @@ std::optional<QString> WholeFileImport::refusal(ImportSource &source)
 }
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
+{
+    try {
+        return copyRecords(source);
+    } catch (const db::DatabaseBusyError &) {
+        throw; // it names the working database, which the user must free
+    } catch (const db::DbError &e) {
+        // A full disk or a read-only working file: the engine's words alone
+        // would not say which import failed.
+        throw ImportSource::failure(source.path(), e.text());
+    }
+}
+
+WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
 {
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
@@ -192,18 +205,21 @@ bool WholeFileImport::FastImport()
                      markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()));
         return true;
     }
-    // Refused for another reason than a clash: that reason is the message.
-    if (outcome.conflicts.isEmpty())
-        throw db::DbError(QStringLiteral("文件'%1'中的记录没有被导入：%2").arg(shown(file), outcome.error));
     const QString report = conflictReportPath();
-    {
-        QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
-        lines << conflictLines(outcome.conflicts);
-        // A report that cannot be written is told, and so is, after it, that
-        // nothing was imported.
-        if (runCommand(m_ui, [&] { writeReport(Gbk::lines(lines)); }))
-            m_ui.openInViewer(report);
+    if (outcome.conflicts.isEmpty()) {
+        // Refused for another cause than a clash: there is no report to read.
+        m_ui.message(ImportSource::failureSentence(file) + QLatin1Char('\n') + outcome.error);
+        return false;
     }
+    QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
+    lines << conflictLines(outcome.conflicts);
+    // A report that cannot be written is told, and the user is then not
+    // sent to read it.
+    if (!runCommand(m_ui, [&] { writeReport(Gbk::lines(lines)); })) {
+        m_ui.message(QStringLiteral("导入过程中发生错误，准备导入的数据与现有的数据有重复的编号，没有导入任何数据。"));
+        return false;
+    }
+    m_ui.openInViewer(report);
     m_ui.message(failureMessage(report));
     return false;
 }
@@ -224,8 +240,9 @@ std::optional<WholeFileImport::Chosen> WholeFileImport::chooseFiles()
         }
         // Browsing has one message for a file it cannot read, whatever the
         // reason, and the choice is made again.
-        const auto cannotOpen = [](const QString &) {
-            return QStringList{QStringLiteral("打开数据库文件的时候发生错误，请选择其他文件。")};
+        const auto cannotOpen = [&file](const QString &) {
+            return QStringList{QStringLiteral("打开数据库文件【") + shown(file) +
+                               QStringLiteral("】的时候发生错误，请选择其他文件。")};
         };
         if (!runCommand(
                 m_ui,

@@ -100,13 +100,15 @@ public:
 
     // Copies every record of `source` into dt_data in one transaction. When
     // the records are refused, the clashing ones are gathered in the work
-    // table dt_data_dt_data and listed.
+    // table dt_data_dt_data and listed. Any other failure of the database
+    // raises FileError naming the source file, with the engine's text.
     FileOutcome importSource(ImportSource &source);
     // Why the file cannot be imported at all: its tables, its codes, a value
     // no entry box can produce.
     std::optional<QString> refusal(ImportSource &source);
 
 private:
+    FileOutcome copyRecords(ImportSource &source);
     void writeReport(const QByteArray &bytes);
 
     Session &m_session;

@@ -38,9 +38,12 @@ void ColumnChooser::save(db::Database &db, const QList<int> &visibleIds)
     for (int id : visibleIds)
         ids << QString::number(id);
     db::Transaction t(db);
-    db.exec(QStringLiteral("update view_fieldlist set visible=0"));
+    // Only the fields the chooser lists are its to hide: the record code and
+    // the state column have no page and stay as they are.
+    db.exec(QStringLiteral("update view_fieldlist set visible=0 where PageID >=0"));
     if (!ids.isEmpty())
-        db.exec(QStringLiteral("update view_fieldlist set visible=1 where id in (select value from json_each(?))"),
+        db.exec(QStringLiteral("update view_fieldlist set visible=1 where PageID >=0 and id in "
+                               "(select value from json_each(?))"),
                 {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     t.commit();
 }

@@ -27,8 +27,9 @@ class ColumnChooser {
 public:
     // The survey's fields (PageID >= 0) by page and order.
     static std::vector<ChooserField> load(db::Database &db);
-    // Every field hidden, then the given ones shown; one transaction, so a
-    // failure leaves the catalogue as it was.
+    // Every listed field hidden, then the given ones shown; fields without a
+    // page are left alone. One transaction, so a failure leaves the catalogue
+    // as it was.
     static void save(db::Database &db, const QList<int> &visibleIds);
 
     static QString savedMessage() { return QStringLiteral("保存成功"); }

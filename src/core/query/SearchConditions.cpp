@@ -72,6 +72,7 @@ ConditionOutcome SearchConditions::indicator(const QString &fieldIn, const Compa
     if (parts.isEmpty())
         return refuseEmpty();
     out.condition.clause = QStringLiteral("where ") + parts.join(QStringLiteral(" and "));
+    out.condition.field = column;
     return out;
 }
 

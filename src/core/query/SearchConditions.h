@@ -20,6 +20,8 @@ namespace tq::query {
 struct SqlCondition {
     QString clause;
     QVariantList params;
+    // The indicator an indicator query asks about: its result list shows it.
+    QString field = {};
     bool operator==(const SqlCondition &) const = default;
 };
 

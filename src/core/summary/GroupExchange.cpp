@@ -141,7 +141,11 @@ void GroupExchange::ExportGroups(const QString &sourcePath, const QStringList &t
             QFile::remove(workPath);
         throw;
     }
-    m_ui.message(QStringLiteral("数据已经被正确导出到：'") + QDir::toNativeSeparators(target) + QStringLiteral("'！"));
+    // The groupings always come from the default database, whichever one is
+    // open: the user who built groupings elsewhere must not be misled.
+    m_ui.message(QStringLiteral("数据已经被正确导出到：'") + QDir::toNativeSeparators(target) +
+                 QStringLiteral("'！\n导出的是默认数据库中的分组：'") + QDir::toNativeSeparators(sourcePath) +
+                 QStringLiteral("'"));
 }
 
 bool GroupExchange::ImportGroups(db::Database &db, const QStringList &tables)

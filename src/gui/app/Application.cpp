@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AppPaths.h"
 #include "app/BuildInfo.h"
 #include "app/DatabaseCommands.h"
 #include "app/Session.h"
@@ -53,6 +54,7 @@ int runApplication(QApplication &app)
         return 1;
     TMainForm main(session, settings, ui, prefs);
     ui.setParent(&main);
+    ui.setKeepFolder([&settings] { return AppPaths::reportFolder(settings); });
     // Fill the screen even where no window manager maximises for us.
     if (const QScreen *screen = main.screen())
         main.setGeometry(screen->availableGeometry());

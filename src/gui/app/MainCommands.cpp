@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -293,6 +294,11 @@ QToolBox *MainCommands::createSideBar(QWidget *parent) const
         col->addStretch(1);
         sideBar->addItem(page, QString::fromUtf16(title));
     }
+    // The box scrolls each group's page; the page itself is no Tab stop (it
+    // shows no focus). Tab goes through the buttons, and the page scrolls to
+    // the one that has the focus.
+    for (QScrollArea *area : sideBar->findChildren<QScrollArea *>())
+        area->setFocusPolicy(Qt::NoFocus);
     sideBar->setCurrentIndex(0);
     return sideBar;
 }

@@ -102,6 +102,9 @@ TMainForm::TMainForm(Session &session, Settings &settings, Interaction &ui, Pref
     setWindowTitle(m_session.windowTitle());
     m_listShown = m_settings.get(SettingKeys::ShowGrid) == 1;
     buildRecordList();
+    // The list's keys (Insert, Enter, Delete) work from the first moment.
+    if (m_listShown)
+        m_grid->setFocus();
 }
 
 TMainForm::~TMainForm() = default;

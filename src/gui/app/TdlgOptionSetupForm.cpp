@@ -44,9 +44,9 @@ TdlgOptionSetupForm::TdlgOptionSetupForm(Settings &settings, Preferences &prefs,
     m_ime->setObjectName(QStringLiteral("cbIme"));
     m_ime->setEditable(false);
     m_ime->setMinimumWidth(240);
+    // Until the list is filled the stored choice shows by its id.
     if (!m_prefs.imePrefer.isEmpty())
-        m_ime->addItem(m_prefs.imePrefer);
-    m_ime->setCurrentText(m_prefs.imePrefer);
+        m_ime->addItem(m_prefs.imePrefer, m_prefs.imePrefer);
     form->addRow(QStringLiteral("选择使用的输入法:"), m_ime);
     // An empty list needs a word of explanation, or it looks broken.
     m_noEngines = new QLabel(QStringLiteral("本机没有找到可切换的输入法（需要 IBus 或 Fcitx5）。"), page);
@@ -96,19 +96,30 @@ TdlgOptionSetupForm::TdlgOptionSetupForm(Settings &settings, Preferences &prefs,
 
 void TdlgOptionSetupForm::fillEngines()
 {
-    const QString current = m_ime->currentText();
+    const QString current = m_ime->currentData().toString();
     m_ime->clear();
-    const QStringList engines = m_engines ? m_engines() : QStringList();
-    m_ime->addItems(engines);
+    const QList<InputMethod> engines = m_engines ? m_engines() : QList<InputMethod>();
+    for (qsizetype i = 0; i < engines.size(); ++i) {
+        const InputMethod &m = engines.at(i);
+        if (i > 0 && engines.at(i - 1).enabled && !m.enabled)
+            m_ime->insertSeparator(m_ime->count());
+        m_ime->addItem(m.name, m.id);
+        m_ime->setItemData(m_ime->count() - 1, m.id, Qt::ToolTipRole);
+    }
     m_noEngines->setVisible(engines.isEmpty());
-    const int at = m_ime->findText(current);
+    int at = m_ime->findData(current);
+    if (at < 0 && !current.isEmpty()) {
+        // A stored choice this machine no longer offers stays chosen.
+        m_ime->insertItem(0, current, current);
+        at = 0;
+    }
     if (at >= 0)
         m_ime->setCurrentIndex(at);
 }
 
 void TdlgOptionSetupForm::accept()
 {
-    m_prefs.imePrefer = m_ime->currentText();
+    m_prefs.imePrefer = m_ime->currentData().toString();
     m_settings.set(SettingKeys::ImePrefer, m_prefs.imePrefer);
     m_settings.set(SettingKeys::OrganisationName, QString());
     m_prefs.importPrinciple = !m_giveUpAll->isChecked();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InputMethods.h"
 #include "app/Settings.h"
 
 #include <QDialog>
@@ -16,11 +17,12 @@ namespace tq::gui {
 class TdlgOptionSetupForm : public QDialog {
     Q_OBJECT
 public:
-    using EngineLister = std::function<QStringList()>;
+    using EngineLister = std::function<QList<InputMethod>()>;
     TdlgOptionSetupForm(Settings &settings, Preferences &prefs, EngineLister engines, QWidget *parent = nullptr);
 
     QComboBox *imeBox() const { return m_ime; }
-    // Fills the list as it opens.
+    // Fills the list as it opens: readable names, the user's enabled input
+    // methods first; each item's data is the method's id.
     void fillEngines();
     void accept() override;
 

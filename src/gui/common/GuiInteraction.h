@@ -3,6 +3,7 @@
 #include "common/Interaction.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -18,6 +19,8 @@ public:
     explicit GuiInteraction(QWidget *parent = nullptr);
     ~GuiInteraction() override;
     void setParent(QWidget *parent);
+    // Where a workbook goes that no program could open (the report folder).
+    void setKeepFolder(std::function<QString()> folder) { m_keepFolder = std::move(folder); }
 
     void message(const QString &text) override;
     bool confirm(const QString &text, const QString &caption, bool yesByDefault) override;
@@ -37,7 +40,10 @@ public:
     void requestStop() { m_stop = true; }
 
 private:
+    QWidget *owner() const;
+
     QWidget *m_parent;
+    std::function<QString()> m_keepFolder;
     QPointer<TProgressBarForm> m_progress;
     QPointer<TProgressBar2LineForm> m_twoLine;
     bool m_stop = false;

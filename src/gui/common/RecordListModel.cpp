@@ -33,8 +33,10 @@ void RecordListModel::setColumns(const db::FieldCatalogue &catalogue)
         c.field = f.showName;
         c.hint = f.hint;
         c.width = f.fieldWidth;
-        c.visible = f.visible;
         c.centred = f.showName.compare(QLatin1String("RecordState"), Qt::CaseInsensitive) == 0;
+        // The state column is always shown, also where an older chooser
+        // cleared its mark in the catalogue.
+        c.visible = f.visible || c.centred;
         cols.push_back(std::move(c));
     }
     setColumns(std::move(cols));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +17,10 @@ namespace tq::gui {
 
 namespace {
 
-constexpr Qt::WindowFlags kToolFlags =
-    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// A dialog of its owner: it stays above that window only, never above a
+// question the work raises. A title and no buttons: there is nothing to
+// minimise, maximise or close while the work goes on.
+constexpr Qt::WindowFlags kProgressFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 void centre(QWidget *w)
 {
@@ -27,11 +30,13 @@ void centre(QWidget *w)
 
 } // namespace
 
-TProgressBarForm::TProgressBarForm(QWidget *parent) : QDialog(parent, kToolFlags)
+TProgressBarForm::TProgressBarForm(QWidget *parent) : QDialog(parent, kProgressFlags)
 {
     setObjectName(QStringLiteral("TProgressBarForm"));
     setWindowTitle(QStringLiteral("请稍候"));
     auto *layout = new QVBoxLayout(this);
+    // A window of fixed size offers no maximising.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("正在处理："), this));
     top->addStretch(1);
@@ -103,6 +108,14 @@ void TProgressBarForm::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+void TProgressBarForm::closeEvent(QCloseEvent *event)
+{
+    // The work has no way to stop from here: a window that vanished would
+    // leave it running unseen, so a close (a window manager's button, Alt+F4)
+    // changes nothing; the window goes when the work is done.
+    event->ignore();
+}
+
 void TProgressBarForm::start(int total, int done)
 {
     InitProgress(total, done);
@@ -125,11 +138,12 @@ void TProgressBarForm::advanceBy(int parts)
     advance();
 }
 
-TProgressBar2LineForm::TProgressBar2LineForm(QWidget *parent) : QDialog(parent, kToolFlags)
+TProgressBar2LineForm::TProgressBar2LineForm(QWidget *parent) : QDialog(parent, kProgressFlags)
 {
     setObjectName(QStringLiteral("TProgressBar2LineForm"));
     setWindowTitle(QStringLiteral("操作进度指示"));
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new QLabel(QStringLiteral("总进度："), this));
     m_first = new QProgressBar(this);
     m_first->setMinimumWidth(360);
@@ -139,6 +153,12 @@ TProgressBar2LineForm::TProgressBar2LineForm(QWidget *parent) : QDialog(parent, 
     layout->addWidget(m_second);
     adjustSize();
     centre(this);
+}
+
+void TProgressBar2LineForm::closeEvent(QCloseEvent *event)
+{
+    // As the one-bar window: the work cannot be stopped, so it is not hidden.
+    event->ignore();
 }
 
 void TProgressBar2LineForm::InitFirst(int n)

@@ -36,8 +36,12 @@ public:
     void setCaption(const QString &caption) override { setWindowTitle(caption); }
     void finish() override { hide(); }
 
+    // Esc does not hide the window while the work goes on.
+    void reject() override {}
+
 protected:
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showTexts();
@@ -70,6 +74,10 @@ public:
     void finish() override { hide(); }
     QProgressBar *first() const { return m_first; }
     QProgressBar *second() const { return m_second; }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QProgressBar *m_first;

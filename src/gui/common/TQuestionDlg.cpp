@@ -40,7 +40,9 @@ TQuestionDlg::TQuestionDlg(const QString &text, int buttons, QWidget *parent) : 
     m_yesAll = make(QStringLiteral("全都是"), 4, 10);
     m_no = make(QStringLiteral("否"), 2, 7);
     m_noAll = make(QStringLiteral("全都否"), 8, 9);
-    for (QPushButton *b : {m_yes, m_yesAll, m_no, m_noAll}) {
+    // Questions here delete or overwrite: 否 is preselected wherever it is
+    // offered, so Enter never destroys anything.
+    for (QPushButton *b : {m_no, m_noAll, m_yes, m_yesAll}) {
         if (!b->isHidden()) {
             b->setDefault(true);
             b->setFocus();

@@ -10,7 +10,8 @@ namespace tq::gui {
 
 // A question whose answer may apply to one item or to all that remain.
 // Buttons (bits): 1 是, 2 否, 4 全都是, 8 全都否. Results: 6 yes, 7 no,
-// 9 no to all, 10 yes to all, 2 when closed otherwise.
+// 9 no to all, 10 yes to all, 2 when closed otherwise. 否 (else 全都否) is
+// the default button when offered.
 class TQuestionDlg : public QDialog {
     Q_OBJECT
 public:

@@ -44,8 +44,15 @@ QLabel *codeLabel(const QString &name, QWidget *parent)
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     l->setFont(f);
+    // Quieter than the caption beside it, yet read at a glance: two thirds
+    // of the way from the page's colour to the text's (the disabled grey was
+    // too pale to read).
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::Disabled, QPalette::WindowText));
+    const QColor text = pal.color(QPalette::WindowText), page = pal.color(QPalette::Window);
+    const auto mix = [](float t, float p) { return t * 0.65f + p * 0.35f; };
+    pal.setColor(QPalette::WindowText,
+                 QColor::fromRgbF(mix(text.redF(), page.redF()), mix(text.greenF(), page.greenF()),
+                                  mix(text.blueF(), page.blueF())));
     l->setPalette(pal);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -91,7 +92,10 @@ TdlgSurveyDataForm::TdlgSurveyDataForm(Session &session, Settings &settings, Int
         m_pages->addTab(buildTablePage(page), page.caption);
     for (int i = 0; i < m_pages->count(); ++i)
         entryPage(i)->setCoveringWindow(m_errors.get());
-    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        // A page opens at its top, its title in view, wherever it was left.
+        if (EntryPage *page = entryPage(index))
+            page->verticalScrollBar()->setValue(0);
         if (!m_changingPage)
             FocusFirstBox();
     });
@@ -352,6 +356,9 @@ void TdlgSurveyDataForm::recordLoaded()
     showPage(0);
     LoadNotes(0);
     numberBox(QStringLiteral("c901"))->setFocus();
+    // The proposed code of a new record is replaced by typing, not added to.
+    if (m_record->IsAdding())
+        numberBox(QStringLiteral("c901"))->selectAll();
     m_itemNo->setText(m_record->positionText());
     m_navBar->setVisible(m_record->navigationShown());
     for (int i = 0; i < 4; ++i)
@@ -439,6 +446,16 @@ void TdlgSurveyDataForm::followErrorList()
         page->updateReserve();
     if (QWidget *w = QApplication::focusWidget(); w && isAncestorOf(w) && m_pageOf.contains(w->objectName()))
         reveal(w);
+}
+
+void TdlgSurveyDataForm::changeEvent(QEvent *event)
+{
+    // The error list stays above the editor, not above every window: a box
+    // opened over the editor covers it, and when the editor is active again
+    // (the box answered) the list comes back above it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_errors->isVisible())
+        m_errors->raise();
+    QDialog::changeEvent(event);
 }
 
 void TdlgSurveyDataForm::moveEvent(QMoveEvent *event)

@@ -107,7 +107,9 @@ TdlgCheckForm::TdlgCheckForm(Session &session, Interaction &ui, QString reportFo
     m_bar->setObjectName(QStringLiteral("RzProgressBar1"));
     m_label1 = new QLabel(QStringLiteral("正在准备数据 ..."), m_progressBox);
     m_label2 = new QLabel(m_progressBox);
+    m_label2->setObjectName(QStringLiteral("Label2"));
     m_label3 = new QLabel(m_progressBox);
+    m_label3->setObjectName(QStringLiteral("Label3"));
     m_spinner = new QLabel(m_progressBox);
     m_spinner->setFixedSize(32, 32);
     m_spinner->setAlignment(Qt::AlignCenter);
@@ -227,8 +229,16 @@ void TdlgCheckForm::StartProgress(int total, int done)
 void TdlgCheckForm::StepProgress()
 {
     m_estimate.advance();
-    if (m_estimate.done() >= m_estimate.total())
+    if (m_estimate.done() >= m_estimate.total()) {
+        // The timer refreshes the counts; its last round is done here, so the
+        // finished check shows its true counts under the full bar.
         m_timer.stop();
+        m_estimate.tick();
+        m_label2->setText(m_estimate.doneText());
+        m_label3->setText(m_estimate.leftText());
+        showProgress(true);
+        return;
+    }
     showProgress(false);
 }
 

@@ -17,28 +17,32 @@ namespace tq::gui {
 
 namespace {
 
-QTableWidget *codeGrid(const QString &title, const QString &name, QWidget *parent)
+QTableWidget *codeGrid(const QStringList &titles, const QString &name, QWidget *parent)
 {
-    auto *g = new QTableWidget(0, 1, parent);
+    auto *g = new QTableWidget(0, int(titles.size()), parent);
     g->setObjectName(name);
-    g->setHorizontalHeaderLabels({title});
+    g->setHorizontalHeaderLabels(titles);
     g->horizontalHeader()->setStretchLastSection(true);
     g->verticalHeader()->hide();
-    g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
+    // Long names wrap onto a second line rather than being cut.
+    g->setWordWrap(true);
+    g->verticalHeader()->setMinimumSectionSize(g->fontMetrics().height() + 8);
+    g->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return g;
 }
 
-void addRow(QTableWidget *grid, const QString &text, const QVariant &data)
+void addRow(QTableWidget *grid, const QString &text, const QVariant &data, const QString &caption = QString())
 {
     const int row = grid->rowCount();
     grid->insertRow(row);
     auto *item = new QTableWidgetItem(text);
     item->setData(Qt::UserRole, data);
     grid->setItem(row, 0, item);
+    if (grid->columnCount() > 1)
+        grid->setItem(row, 1, new QTableWidgetItem(caption));
 }
 
 } // namespace
@@ -48,13 +52,16 @@ TDataSearchCodeForm::TDataSearchCodeForm(Session &session, Interaction &ui, QWid
 {
     setObjectName(QStringLiteral("TDataSearchCodeForm"));
     setWindowTitle(QStringLiteral("选择指标"));
-    resize(640, 420);
+    resize(860, 480);
     auto *layout = new QVBoxLayout(this);
     auto *grids = new QHBoxLayout;
-    m_tables = codeGrid(QStringLiteral("表"), QStringLiteral("DBGrid1"), this);
-    m_indicators = codeGrid(QStringLiteral("指标"), QStringLiteral("DBGrid2"), this);
+    m_tables = codeGrid({QStringLiteral("表")}, QStringLiteral("DBGrid1"), this);
+    // The code is what the query takes; the caption beside it is what the
+    // user recognises the indicator by.
+    m_indicators = codeGrid({QStringLiteral("指标"), QStringLiteral("说明")}, QStringLiteral("DBGrid2"), this);
+    m_indicators->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grids->addWidget(m_tables, 2);
-    grids->addWidget(m_indicators, 3);
+    grids->addWidget(m_indicators, 5);
     layout->addLayout(grids, 1);
     auto *buttons = new QHBoxLayout;
     m_tbOK = dialogButton(QStringLiteral("确认"), QStringLiteral("tbOK"), this);
@@ -107,9 +114,9 @@ void TDataSearchCodeForm::showTable(int number)
         const int name = rs.requireColumn(QStringLiteral("CodeName"));
         const int hint = rs.columnIndex(QStringLiteral("Hint"));
         for (int r = 0; r < rs.rowCount(); ++r) {
-            addRow(m_indicators, rs.text(r, name), QVariant());
-            if (hint >= 0)
-                m_indicators->item(r, 0)->setToolTip(rs.text(r, hint));
+            const QString caption = hint >= 0 ? rs.text(r, hint) : QString();
+            addRow(m_indicators, rs.text(r, name), QVariant(), caption);
+            m_indicators->item(r, 0)->setToolTip(caption);
         }
     });
     if (m_indicators->rowCount() > 0)

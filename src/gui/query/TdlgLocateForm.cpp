@@ -61,6 +61,9 @@ TdlgLocateForm::TdlgLocateForm(Session &session, Interaction &ui, const Preferen
     connect(m_c902, &QLineEdit::textEdited, this, [this] { m_rad902->setChecked(true); });
     m_c902->installEventFilter(this);
     connect(m_tbSum, &QToolButton::clicked, this, &TdlgLocateForm::tbSumClick);
+    // Enter in either box locates, as the button does.
+    connect(m_c901, &QLineEdit::returnPressed, this, &TdlgLocateForm::tbSumClick);
+    connect(m_c902, &QLineEdit::returnPressed, this, &TdlgLocateForm::tbSumClick);
     connect(m_tbReturn, &QToolButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());
 }

@@ -107,7 +107,10 @@ void TdlgQueryListForm::buildColumns(const db::FieldCatalogue &catalogue)
 void TdlgQueryListForm::open(const query::SqlCondition &condition)
 {
     const QString clause = condition.clause.isEmpty() ? QString() : condition.clause + u' ';
-    const db::FieldCatalogue catalogue = db::FieldCatalogue::load(m_session.db());
+    db::FieldCatalogue catalogue = db::FieldCatalogue::load(m_session.db());
+    // The indicator asked about is shown, whether the list shows it or not.
+    if (!condition.field.isEmpty())
+        catalogue.showField(condition.field);
     // The rows of view_data the condition finds, with the columns the list
     // shows: the editor walks them by code and the export writes the shown
     // columns; reading the other two hundred would only cost time.
