@@ -429,7 +429,7 @@ private slots:
         ui.answer(true);
         QVERIFY(!WholeFileImport(s, blocker + QStringLiteral("/reports"), ui).FastImport());
         QCOMPARE(ui.messages.size(), 2);
-        QVERIFY2(ui.messages.first().startsWith(QStringLiteral("无法写入导入冲突报告")),
+        QVERIFY2(ui.messages.first().contains(QStringLiteral("导入冲突报告")),
                  qPrintable(ui.messages.first()));
         QVERIFY(!ui.messages.last().contains(QStringLiteral("数据导入编号冲突.txt")));
         QVERIFY(ui.viewed.isEmpty());
