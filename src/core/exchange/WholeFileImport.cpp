@@ -7,8 +7,10 @@
 #include "common/Interaction.h"
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
+#include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
 #include "exchange/ImportValueCheck.h"
+#include "exchange/RecordReplace.h"
 #include "logic/RuleCatalogue.h"
 
 #include <QDir>
@@ -158,6 +160,7 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
                                   .arg(read)
                                   .arg(outcome.rows));
         outcome.markedFailed = recheckMarkedPassed(db);
+        ImportLog::add(db, ImportLog::entryFor(source, ImportLog::imported(), outcome.rows));
         tx.commit();
         outcome.imported = true;
         return outcome;
@@ -182,6 +185,8 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
     db::Statement st = db.prepare(QStringLiteral("SELECT c901, c902 FROM ") + work + QStringLiteral(" ORDER BY c901"));
     while (st.step())
         outcome.conflicts.append({st.value(0), st.textValue(1)});
+    if (m_chooser && !outcome.conflicts.isEmpty())
+        RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome);
     return outcome;
 }
 
@@ -209,6 +214,7 @@ bool WholeFileImport::FastImport()
     }
     ImportSource source(file, true);
     if (const auto why = refusal(source)) {
+        ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
         m_ui.message(*why);
         return false;
     }
@@ -223,8 +229,12 @@ bool WholeFileImport::FastImport()
         return true;
     }
     // Refused for another reason than a clash: that reason is the message.
-    if (outcome.conflicts.isEmpty())
+    if (outcome.conflicts.isEmpty()) {
+        ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), outcome.error);
         throw db::DbError(QStringLiteral("文件'%1'中的记录没有被导入：%2").arg(shown(file), outcome.error));
+    }
+    ImportLog::addRefused(m_session.db(), source, ImportLog::refusedForClashes(),
+                          ImportLog::clashes(outcome.conflicts.size()));
     const QString report = conflictReportPath();
     {
         QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
@@ -287,6 +297,7 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
         outcome.untried = paths.mid(paths.indexOf(path) + 1);
         ImportSource source(path, true);
         if (const auto why = refusal(source)) {
+            ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
             m_ui.message(*why);
             outcome.refused << path;
         } else {
@@ -297,12 +308,19 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
                     outcome.unsealed << path;
                 outcome.records += one.rows;
                 outcome.markedFailed += one.markedFailed;
+                outcome.replaced += one.replaced;
+                outcome.kept += one.kept;
+                if (!one.changes.isEmpty())
+                    outcome.changes.append({path, one.changes});
             } else {
                 if (one.conflicts.isEmpty()) {
                     // Not a clash: the report lists clashes only.
+                    ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), one.error);
                     outcome.failed << path;
                     outcome.failures << one.error;
                 } else {
+                    ImportLog::addRefused(m_session.db(), source, ImportLog::refusedForClashes(),
+                                          ImportLog::clashes(one.conflicts.size()));
                     outcome.conflicting << path;
                     QStringList lines{QStringLiteral("在准备导入的名为【") + shown(path) +
                                           QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/RecordDifference.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ class Database;
 
 namespace tq::exchange {
 
+class ClashChooser;
 class ImportSource;
 
 // Brings whole report files into dt_data of the working database, one at a
@@ -43,6 +46,11 @@ public:
         qint64 markedFailed = 0;   // of them, sent as checked and failing this program's checks
         QString error;             // the engine's text when the records were refused
         QList<Conflict> conflicts; // the source's records that clash with existing ones
+        // When the clashes were settled (see setClashChooser):
+        qint64 replaced = 0;          // records replaced by the file's
+        qint64 kept = 0;              // clashing records left as they were
+        qint64 identical = 0;         // of them, equal to the file's
+        QList<ChangedRecord> changes; // the replaced records, field by field
     };
 
     // What became of a batch: every file lands in one of the lists.
@@ -58,6 +66,13 @@ public:
         QString stoppedAt;       // the file whose error ended the batch
         QStringList untried;     // the files after it
         QStringList unsealed;    // imported files without a seal (from older exports)
+        qint64 replaced = 0;     // records replaced by a file's version
+        qint64 kept = 0;         // clashing records left as they were
+        struct FileChanges {
+            QString path;
+            QList<ChangedRecord> records;
+        };
+        QList<FileChanges> changes; // per file that replaced records
         bool reportHasBlocks() const { return !conflicting.isEmpty(); }
         // The files imported, the one that ended the batch and those never
         // tried, one a line.
@@ -65,6 +80,10 @@ public:
     };
 
     WholeFileImport(Session &session, QString reportFolder, Interaction &ui);
+
+    // Who settles clashing codes from now on. Unset (the default), a file
+    // with a clash is refused whole and listed in the conflict report.
+    void setClashChooser(ClashChooser *chooser) { m_chooser = chooser; }
 
     // "数据导入编号冲突.txt" in the report folder.
     QString conflictReportPath() const;
@@ -115,6 +134,7 @@ private:
     Session &m_session;
     QString m_folder;
     Interaction &m_ui;
+    ClashChooser *m_chooser = nullptr;
 };
 
 } // namespace tq::exchange

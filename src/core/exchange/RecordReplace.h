@@ -1,0 +1,39 @@
+#pragma once
+
+#include "exchange/WholeFileImport.h"
+
+#include <QSet>
+#include <QString>
+
+namespace tq::db {
+class Database;
+}
+
+namespace tq::exchange {
+
+class ClashChooser;
+class ImportSource;
+
+// A report file whose codes clash, brought in the way its clashes were
+// settled: its records with free codes added, each clashing record either
+// left as it is or replaced whole by the file's, in one transaction with its
+// entry in the import log. Records the file does not hold, and records the
+// file holds unchanged, are never touched.
+class RecordReplace {
+public:
+    // `source` is attached as `alias`; `outcome` is the refused copy's, with
+    // its conflicts. The clashes are read and settled under the database's
+    // write lock, so that the choices land on the records they were made on.
+    // When `chooser` refuses the file, nothing changes; otherwise `outcome`
+    // becomes the import's: added, replaced, kept and the replaced records'
+    // changes.
+    static void settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
+                       WholeFileImport::FileOutcome &outcome);
+
+private:
+    // Checks again the records the file marks as checked, except those of
+    // `kept`, and marks those that fail as failing; how many.
+    static qint64 recheckMarkedPassed(db::Database &db, const QString &alias, const QSet<qint64> &kept);
+};
+
+} // namespace tq::exchange
