@@ -45,7 +45,7 @@ qint64 RecordReplace::recheckMarkedPassed(db::Database &db, const QString &alias
     return failing.size();
 }
 
-void RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
+bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
                            WholeFileImport::FileOutcome &outcome)
 {
     const QString &t = ImportSource::table();
@@ -55,9 +55,11 @@ void RecordReplace::settle(db::Database &db, ImportSource &source, const QString
 
     db::Transaction tx(db);
     const QList<ChangedRecord> clashes = ClashReview::read(db, alias);
+    if (clashes.isEmpty())
+        return false;
     const std::optional<QSet<qint64>> taken = chooser.choose(source.path(), clashes);
     if (!taken)
-        return;
+        return false;
 
     const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + there).toLongLong();
     const qint64 added = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
@@ -116,6 +118,7 @@ void RecordReplace::settle(db::Database &db, ImportSource &source, const QString
     outcome.kept = kept.size();
     outcome.identical = identical;
     outcome.changes = std::move(replaced);
+    return true;
 }
 
 } // namespace tq::exchange

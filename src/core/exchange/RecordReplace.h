@@ -21,13 +21,13 @@ class ImportSource;
 // file holds unchanged, are never touched.
 class RecordReplace {
 public:
-    // `source` is attached as `alias`; `outcome` is the refused copy's, with
-    // its conflicts. The clashes are read and settled under the database's
-    // write lock, so that the choices land on the records they were made on.
-    // When `chooser` refuses the file, nothing changes; otherwise `outcome`
-    // becomes the import's: added, replaced, kept and the replaced records'
-    // changes.
-    static void settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
+    // `source` is attached as `alias`; `outcome` is the refused copy's. The
+    // clashes are read and settled under the database's write lock, so that
+    // the choices land on the records they were made on. false, with nothing
+    // changed, when no code clashes (the copy failed for another reason) or
+    // `chooser` refuses the file; otherwise `outcome` becomes the import's:
+    // added, replaced, kept and the replaced records' changes.
+    static bool settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
                        WholeFileImport::FileOutcome &outcome);
 
 private:

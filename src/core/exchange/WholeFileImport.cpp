@@ -170,6 +170,8 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
         // goes on to the command with the engine's text.
         outcome.error = e.text();
     }
+    if (m_chooser && RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome))
+        return outcome;
 
     // A single clashing code makes the whole copy fail. Gather the source's
     // records in the work table and keep those whose codes are taken.
@@ -185,8 +187,6 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
     db::Statement st = db.prepare(QStringLiteral("SELECT c901, c902 FROM ") + work + QStringLiteral(" ORDER BY c901"));
     while (st.step())
         outcome.conflicts.append({st.value(0), st.textValue(1)});
-    if (m_chooser && !outcome.conflicts.isEmpty())
-        RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome);
     return outcome;
 }
 
