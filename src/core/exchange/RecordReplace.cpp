@@ -9,8 +9,6 @@
 
 #include <QDir>
 
-#include <sqlite3.h>
-
 namespace tq::exchange {
 
 qint64 RecordReplace::recheckMarkedPassed(db::Database &db, const QString &alias, const QSet<qint64> &kept)
@@ -74,32 +72,37 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
     if (added != read - clashes.size())
         throw refused(added);
 
-    db::Statement remove = db.prepare(QStringLiteral("DELETE FROM ") + here + QStringLiteral(" WHERE c901 = ?"));
-    db::Statement insert = db.prepare(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
-                                      QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there +
-                                      QStringLiteral(" WHERE c901 = ?"));
     QSet<qint64> kept;
     QList<ChangedRecord> replaced;
     qint64 identical = 0;
     for (const ChangedRecord &r : clashes) {
         if (r.identical())
             ++identical;
-        if (r.identical() || !taken->contains(r.code)) {
+        if (r.identical() || !taken->contains(r.code))
             kept.insert(r.code);
-            continue;
+        else
+            replaced.append(r);
+    }
+    if (!replaced.isEmpty()) {
+        // The codes to replace in a table of this connection's own, so that
+        // each record goes out and comes in by one statement each.
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tq_replaced (code INTEGER PRIMARY KEY)"));
+        db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
+        db::Statement code = db.prepare(QStringLiteral("INSERT INTO temp.tq_replaced (code) VALUES (?)"));
+        for (const ChangedRecord &r : replaced) {
+            code.reset();
+            code.bind(1, r.code);
+            while (code.step()) {
+            }
         }
-        remove.reset();
-        remove.bind(1, r.code);
-        while (remove.step()) {
-        }
-        insert.reset();
-        insert.bind(1, r.code);
-        while (insert.step()) {
-        }
-        // A trigger may drop the row without a word: the file lands whole.
-        if (sqlite3_changes(db.handle()) != 1)
-            throw refused(added + replaced.size());
-        replaced.append(r);
+        const QString chosen = QStringLiteral(" WHERE c901 IN (SELECT code FROM temp.tq_replaced)");
+        db.exec(QStringLiteral("DELETE FROM ") + here + chosen);
+        const qint64 in = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
+                                  QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there + chosen);
+        db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
+        // A trigger may drop rows without a word: the file lands whole.
+        if (in != replaced.size())
+            throw refused(added + in);
     }
     const qint64 markedFailed = recheckMarkedPassed(db, alias, kept);
 
