@@ -115,11 +115,8 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     }
     summary();
     if (!outcome.changes.isEmpty()) {
-        QList<exchange::ChangeReport::Block> blocks;
-        for (const auto &c : outcome.changes)
-            blocks.append({c.path, c.records});
         const QString path = changes.isEmpty() ? exchange::ChangeReport::newPath(folder) : changes;
-        const qint64 rows = exchange::ChangeReport::write(session.db(), blocks, path);
+        const qint64 rows = exchange::ChangeReport::write(session.db(), outcome.changes, path);
         ctx.out << "changes " << rows << " fields: " << QDir::toNativeSeparators(path) << "\n";
     }
     if (!outcome.failed.isEmpty() || !outcome.refused.isEmpty())

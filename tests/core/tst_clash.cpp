@@ -180,11 +180,8 @@ private slots:
         QCOMPARE(log.first().result, refuse ? ImportLog::refusedForClashes() : ImportLog::imported());
         QCOMPARE(log.first().replaced, replaced);
 
-        QList<exchange::ChangeReport::Block> blocks;
-        for (const auto &c : outcome.changes)
-            blocks.append({c.path, c.records});
         const QString path = exchange::ChangeReport::newPath(folder);
-        QCOMPARE(exchange::ChangeReport::write(s.db(), blocks, path), qint64(changes.size()));
+        QCOMPARE(exchange::ChangeReport::write(s.db(), outcome.changes, path), qint64(changes.size()));
         auto book = automation::Workbook::open(path);
         automation::Worksheet &sheet = book->sheet(1);
         QCOMPARE(sheet.text(1, 6), QStringLiteral("原值"));
@@ -223,7 +220,7 @@ private slots:
         QCOMPARE(outcome.records, 3);
         QCOMPARE(outcome.replaced, 1);
         QCOMPARE(outcome.changes.size(), 1);
-        QCOMPARE(outcome.changes.first().path, second);
+        QCOMPARE(outcome.changes.first().file, second);
         QCOMPARE(s.db()
                      .scalar(QStringLiteral("SELECT group_concat(c902, ',') FROM (SELECT c902 FROM dt_data "
                                             "ORDER BY c901)"))

@@ -1,6 +1,7 @@
 #include "exchange/ChangeReport.h"
 
 #include "automation/XlsxStreamWriter.h"
+#include "common/Interaction.h"
 #include "db/Database.h"
 #include "db/FieldCatalogue.h"
 
@@ -33,13 +34,37 @@ void addValue(automation::XlsxStreamWriter &w, int column, const QVariant &v)
 
 } // namespace
 
-QString ChangeReport::newPath(const QString &folder, const QDateTime &at)
+QString ChangeReport::newPath(const QString &folder, const QDateTime &at, const QString &stem)
 {
-    const QString stem = QStringLiteral("数据导入变更 ") + at.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    QString path = QDir(folder).filePath(stem + QStringLiteral(".xlsx"));
+    const QString name = stem + u' ' + at.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString path = QDir(folder).filePath(name + QStringLiteral(".xlsx"));
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(stem + QStringLiteral(" (%1).xlsx").arg(n));
+        path = QDir(folder).filePath(name + QStringLiteral(" (%1).xlsx").arg(n));
     return path;
+}
+
+QString ChangeReport::writeAndShow(db::Database &db, const QList<Block> &blocks, const QString &folder, Interaction &ui)
+{
+    bool any = false;
+    for (const Block &b : blocks)
+        any = any || !b.records.isEmpty();
+    if (!any)
+        return {};
+    const QString path = newPath(folder);
+    write(db, blocks, path);
+    ui.showWorkbook(path);
+    return path;
+}
+
+QString ChangeReport::note(qint64 added, qint64 replaced, qint64 kept, const QString &report)
+{
+    QString text = QStringLiteral("\n新增 %1 个记录，替换 %2 个记录，保留 %3 个编号冲突的记录。")
+                       .arg(added)
+                       .arg(replaced)
+                       .arg(kept);
+    if (!report.isEmpty())
+        text += QStringLiteral("\n变更的内容见：") + QDir::toNativeSeparators(report);
+    return text;
 }
 
 QHash<QString, ChangeReport::Place> ChangeReport::places(db::Database &db)

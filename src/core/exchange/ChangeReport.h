@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace tq {
+class Interaction;
+}
 namespace tq::automation {
 class XlsxStreamWriter;
 }
@@ -27,13 +30,22 @@ public:
         QList<ChangedRecord> records;
     };
 
-    // A new name in `folder` with the date and time `at`, never that of a
-    // file already there.
-    static QString newPath(const QString &folder, const QDateTime &at = QDateTime::currentDateTime());
+    // A new name in `folder`: `stem`, the date and time `at`, never that of
+    // a file already there.
+    static QString newPath(const QString &folder, const QDateTime &at = QDateTime::currentDateTime(),
+                           const QString &stem = QStringLiteral("数据导入变更"));
     // Writes the report to `path` (under a temporary name until complete);
     // captions and tables from the field catalogue of `db`. Raises
     // tq::Error or tq::FileError. The number of rows written.
     static qint64 write(db::Database &db, const QList<Block> &blocks, const QString &path);
+
+    // When `blocks` hold changed records: writes the report under a new name
+    // in `folder` and opens it. Its path, or an empty text when nothing
+    // changed.
+    static QString writeAndShow(db::Database &db, const QList<Block> &blocks, const QString &folder, Interaction &ui);
+    // The line a completion message adds for an import that settled
+    // clashes: added, replaced and kept records and the change report.
+    static QString note(qint64 added, qint64 replaced, qint64 kept, const QString &report);
 
     // Where a field is: the table it belongs to and its caption.
     struct Place {

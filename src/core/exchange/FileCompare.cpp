@@ -1,13 +1,17 @@
 #include "exchange/FileCompare.h"
 
+#include "app/AppPaths.h"
 #include "automation/XlsxStreamWriter.h"
 #include "common/Error.h"
+#include "common/Interaction.h"
 #include "db/Database.h"
 #include "exchange/ChangeReport.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace tq::exchange {
 
@@ -123,6 +127,32 @@ void FileCompare::write(const Result &result, const QString &first, const QStrin
         for (const FieldChange &f : r.fields)
             ChangeReport::addRow(w, row++, r, f, places.value(f.field.toLower()));
     w.finish();
+}
+
+void FileCompare::CompareFiles(Interaction &ui, const QString &reportFolder)
+{
+    const QString filter = QStringLiteral("Access文件(*.mdb)");
+    const QString first =
+        ui.openFileName(QStringLiteral("选择比较的第一个文件"), filter, AppPaths::documentsDir()).trimmed();
+    if (first.isEmpty())
+        return;
+    const QString second =
+        ui.openFileName(QStringLiteral("选择比较的第二个文件"), filter, AppPaths::documentsDir()).trimmed();
+    if (second.isEmpty())
+        return;
+    for (const QString &f : {first, second})
+        if (!QFileInfo(f).isFile())
+            throw FileError(QStringLiteral("您选择的文件名为【") + QDir::toNativeSeparators(f) +
+                            QStringLiteral("】的文件并不存在，请选择其它文件。"));
+    const Result r = compare(first, second);
+    if (r.same()) {
+        ui.message(QStringLiteral("两个文件中的记录相同。\n") + r.summary());
+        return;
+    }
+    const QString path = ChangeReport::newPath(reportFolder, QDateTime::currentDateTime(), QStringLiteral("文件比较"));
+    write(r, first, second, path);
+    ui.showWorkbook(path);
+    ui.message(r.summary() + QStringLiteral("\n比较的结果见：") + QDir::toNativeSeparators(path));
 }
 
 } // namespace tq::exchange

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace tq {
+class Interaction;
+}
+
 namespace tq::exchange {
 
 // Two survey databases or report files side by side, record by record by
@@ -35,6 +39,11 @@ public:
     // The result as a workbook of three sheets, captions from the first
     // file's field catalogue.
     static void write(const Result &result, const QString &first, const QString &second, const QString &path);
+
+    // The main window's command: two files chosen, compared, the summary
+    // told and, when they differ, the workbook written under a new name in
+    // `reportFolder` and shown. A cancelled choice ends it without a word.
+    static void CompareFiles(Interaction &ui, const QString &reportFolder);
 };
 
 } // namespace tq::exchange

@@ -6,6 +6,7 @@
 #include "common/Gbk.h"
 #include "common/Interaction.h"
 #include "db/Database.h"
+#include "exchange/ChangeReport.h"
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
@@ -67,6 +68,16 @@ QString WholeFileImport::markedNote(qint64 markedFailed)
     if (markedFailed == 0)
         return {};
     return QStringLiteral("\n其中 %1 个标为已通过审核的记录没有通过本程序的逻辑检查，已标为未通过。").arg(markedFailed);
+}
+
+QString WholeFileImport::settledNote(qint64 added, qint64 replaced, qint64 kept,
+                                     const QList<ChangeReport::Block> &changes)
+{
+    if (replaced == 0 && kept == 0)
+        return {};
+    // The report of what changed is shown beside the message.
+    return ChangeReport::note(added, replaced, kept,
+                              ChangeReport::writeAndShow(m_session.db(), changes, m_folder, m_ui));
 }
 
 WholeFileImport::WholeFileImport(Session &session, QString reportFolder, Interaction &ui)
@@ -225,7 +236,8 @@ bool WholeFileImport::FastImport()
     const FileOutcome outcome = importSource(source);
     if (outcome.imported) {
         m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！") +
-                     markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()));
+                     markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()) +
+                     settledNote(outcome.rows, outcome.replaced, outcome.kept, {{file, outcome.changes}}));
         return true;
     }
     // Refused for another reason than a clash: that reason is the message.
@@ -371,7 +383,8 @@ WholeFileImport::BatchOutcome WholeFileImport::MultiImport(const QStringList &pa
     } else {
         if (percent)
             percent(100);
-        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed));
+        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed) +
+                     settledNote(outcome.records, outcome.replaced, outcome.kept, outcome.changes));
     }
     return outcome;
 }

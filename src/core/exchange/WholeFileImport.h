@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ChangeReport.h"
 #include "exchange/RecordDifference.h"
 
 #include <QList>
@@ -56,23 +57,19 @@ public:
     // What became of a batch: every file lands in one of the lists.
     struct BatchOutcome {
         QStringList imported;
-        QStringList conflicting; // records clash with existing ones, see the report
-        QStringList failed;      // the records were refused for another reason
-        QStringList failures;    // the engine's text for each of `failed`
-        QStringList refused;     // not imported for a missing table or column
-        qint64 records = 0;      // records added
-        qint64 markedFailed = 0; // of them, sent as checked and marked as failing here
-        QString report;          // the conflict report, whether or not it has blocks
-        QString stoppedAt;       // the file whose error ended the batch
-        QStringList untried;     // the files after it
-        QStringList unsealed;    // imported files without a seal (from older exports)
-        qint64 replaced = 0;     // records replaced by a file's version
-        qint64 kept = 0;         // clashing records left as they were
-        struct FileChanges {
-            QString path;
-            QList<ChangedRecord> records;
-        };
-        QList<FileChanges> changes; // per file that replaced records
+        QStringList conflicting;            // records clash with existing ones, see the report
+        QStringList failed;                 // the records were refused for another reason
+        QStringList failures;               // the engine's text for each of `failed`
+        QStringList refused;                // not imported for a missing table or column
+        qint64 records = 0;                 // records added
+        qint64 markedFailed = 0;            // of them, sent as checked and marked as failing here
+        QString report;                     // the conflict report, whether or not it has blocks
+        QString stoppedAt;                  // the file whose error ended the batch
+        QStringList untried;                // the files after it
+        QStringList unsealed;               // imported files without a seal (from older exports)
+        qint64 replaced = 0;                // records replaced by a file's version
+        qint64 kept = 0;                    // clashing records left as they were
+        QList<ChangeReport::Block> changes; // per file that replaced records
         bool reportHasBlocks() const { return !conflicting.isEmpty(); }
         // The files imported, the one that ended the batch and those never
         // tried, one a line.
@@ -124,6 +121,9 @@ public:
 
 private:
     void writeReport(const QByteArray &bytes);
+    // For a file or batch whose clashes were settled: the counts and the
+    // change report, written and shown; empty when nothing clashed.
+    QString settledNote(qint64 added, qint64 replaced, qint64 kept, const QList<ChangeReport::Block> &changes);
     // Why the file cannot be imported at all: its tables, its codes, a value
     // no entry box can produce.
     std::optional<QString> refusal(ImportSource &source);
