@@ -72,8 +72,8 @@ QString ratio(qint64 a, qint64 b)
     return b > 0 ? QString::number(double(a) / double(b), 'f', 2) + u'x' : u"-"_qs;
 }
 
-// Every `every`-th record of `db` from `first` on gets one more in `share` of
-// its count fields (every fifth when share is 5).
+// Every `every`-th record of `db` from `first` on gets one more in every
+// `share`-th of its count fields.
 void change(const QString &path, qint64 first, qint64 last, int every, int share)
 {
     db::Database db = db::Database::open(path);
@@ -114,7 +114,7 @@ int benchClash(int records)
         db.exec(QStringLiteral("DELETE FROM dt_data WHERE c901 > 110000"));
         db.exec(QStringLiteral("VACUUM"));
     }
-    change(county, 100001, 110000, 1, 5);
+    change(county, 100001, 110000, 1, 4); // every fourth count: a fifth of all the fields
     const QString corrected = reportOf(county, dir.filePath(QStringLiteral("corrected-report.mdb")), ui);
 
     const auto importInto = [&](const QString &file, exchange::ClashChooser *chooser,

@@ -158,6 +158,13 @@ private slots:
             auto book = automation::Workbook::open(ui.viewed.first());
             QCOMPARE(book->sheet(1).text(2, 4), QStringLiteral("c902"));
             QCOMPARE(book->sheet(1).text(2, 7), QStringLiteral("新名"));
+            // The same file again: every clash is identical, nothing to ask.
+            ui.messages.clear();
+            QTest::mouseClick(dlg.importButton(), Qt::LeftButton);
+            QCOMPARE(reviews, 1);
+            QCOMPARE(ui.messages.size(), 1);
+            QVERIFY(ui.messages.first().contains(
+                QStringLiteral("新增 0 个记录，替换 0 个记录，保留 3 个编号冲突的记录。")));
         } else {
             QCOMPARE(ui.messages.first(), exchange::WholeFileImport::failureMessage(
                                               QDir(m_dir.path()).filePath(QStringLiteral("数据导入编号冲突.txt"))));
@@ -165,9 +172,10 @@ private slots:
 
         gui::TImportLogForm log(s.db());
         QCOMPARE(log.windowTitle(), QStringLiteral("导入记录"));
-        QCOMPARE(log.table()->rowCount(), 1);
+        QCOMPARE(log.table()->rowCount(), take ? 2 : 1);
         QCOMPARE(log.table()->item(0, 1)->text(), QDir::toNativeSeparators(file));
-        QCOMPARE(log.table()->item(0, 4)->text(), take ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(log.table()->item(log.table()->rowCount() - 1, 4)->text(),
+                 take ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     // The main window's compare: two files chosen, the summary told, the

@@ -10,7 +10,9 @@ class Session;
 
 namespace tq::gui {
 
-// Settles each file's clashes in the review window, modal over `parent`.
+// Settles each file's clashes in the review window, modal over `parent`; a
+// file whose clashing records are all identical to ours is brought in
+// without asking, those records left as they are.
 class ClashReviewChooser : public exchange::ClashChooser {
 public:
     ClashReviewChooser(Session &session, QWidget *parent) : m_session(session), m_parent(parent) {}
