@@ -106,19 +106,25 @@ int ImportCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
         if (outcome.reportHasBlocks())
             ctx.out << QDir::toNativeSeparators(outcome.report) << "\n";
     };
+    // Records replaced by the files imported are told, also when a later
+    // file ended the batch.
+    const auto changeReport = [&] {
+        if (outcome.changes.isEmpty())
+            return;
+        const QString path = changes.isEmpty() ? exchange::ChangeReport::newPath(folder) : changes;
+        const qint64 rows = exchange::ChangeReport::write(session.db(), outcome.changes, path);
+        ctx.out << "changes " << rows << " fields: " << QDir::toNativeSeparators(path) << "\n";
+    };
     try {
         import.importFiles(files, outcome);
     } catch (const Error &) {
         // The files before the one that failed stay imported: say which.
         summary();
+        changeReport();
         throw;
     }
     summary();
-    if (!outcome.changes.isEmpty()) {
-        const QString path = changes.isEmpty() ? exchange::ChangeReport::newPath(folder) : changes;
-        const qint64 rows = exchange::ChangeReport::write(session.db(), outcome.changes, path);
-        ctx.out << "changes " << rows << " fields: " << QDir::toNativeSeparators(path) << "\n";
-    }
+    changeReport();
     if (!outcome.failed.isEmpty() || !outcome.refused.isEmpty())
         return ExitError;
     return outcome.conflicting.isEmpty() ? ExitOk : ExitFindings;

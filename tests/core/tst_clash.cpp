@@ -22,20 +22,22 @@ using exchange::WholeFileImport;
 namespace {
 
 // Answers the review with fixed codes (or a refusal) and keeps what it was shown.
+// Answers the review file by file (the last answer for the rest) and keeps
+// what it was shown.
 class ScriptedChooser : public exchange::ClashChooser {
 public:
-    explicit ScriptedChooser(std::optional<QSet<qint64>> answer) : m_answer(std::move(answer)) {}
+    explicit ScriptedChooser(QList<std::optional<QSet<qint64>>> answers) : m_answers(std::move(answers)) {}
     std::optional<QSet<qint64>> choose(const QString &path, const QList<ChangedRecord> &records) override
     {
         paths << path;
         shown << records;
-        return m_answer;
+        return m_answers.size() > 1 ? m_answers.takeFirst() : m_answers.first();
     }
     QStringList paths;
     QList<QList<ChangedRecord>> shown;
 
 private:
-    std::optional<QSet<qint64>> m_answer;
+    QList<std::optional<QSet<qint64>>> m_answers;
 };
 
 QStringList rowsOf(db::Database &db)
@@ -158,7 +160,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("review%1").arg(++m_serial));
         QDir().mkpath(folder);
         test::ScriptedInteraction ui;
-        ScriptedChooser chooser(refuse ? std::nullopt : std::optional(QSet<qint64>(take.begin(), take.end())));
+        ScriptedChooser chooser({refuse ? std::nullopt : std::optional(QSet<qint64>(take.begin(), take.end()))});
         WholeFileImport import(s, folder, ui);
         import.setClashChooser(&chooser);
         WholeFileImport::BatchOutcome outcome;
@@ -226,6 +228,32 @@ private slots:
                                             "ORDER BY c901)"))
                      .toString(),
                  QStringLiteral("乙的50,单位51,乙的50"));
+    }
+
+    // A batch where one file's clashes are taken and the next file refused:
+    // the conflict report and the change report are both shown.
+    void batchWithTakenAndRefusedFiles()
+    {
+        const QString taken = corrected();
+        const QString refused = report(database(QStringLiteral("乙"), {2, 70}, 1), QStringLiteral("乙县"));
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1, 2, 3}, 0));
+        const QString folder = m_dir.filePath(QStringLiteral("mixed-batch"));
+        QDir().mkpath(folder);
+        test::ScriptedInteraction ui;
+        ScriptedChooser chooser({QSet<qint64>{2, 3}, std::nullopt});
+        WholeFileImport import(s, folder, ui);
+        import.setClashChooser(&chooser);
+        const WholeFileImport::BatchOutcome outcome = import.MultiImport({taken, refused});
+        QCOMPARE(chooser.paths, (QStringList{taken, refused}));
+        QCOMPARE(outcome.imported, QStringList{taken});
+        QCOMPARE(outcome.conflicting, QStringList{refused});
+        QCOMPARE(ui.viewed.size(), 2);
+        QVERIFY(ui.viewed.at(0).endsWith(QStringLiteral(".xlsx")));
+        QCOMPARE(ui.viewed.at(1), outcome.report);
+        QCOMPARE(ui.messages, QStringList{WholeFileImport::failureMessage(outcome.report) +
+                                          exchange::ChangeReport::note(1, 2, 1, ui.viewed.at(0))});
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toInt(), 4);
     }
 
     // Every import is logged, refused ones with why; a file without the log

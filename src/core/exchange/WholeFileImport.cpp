@@ -365,26 +365,28 @@ WholeFileImport::BatchOutcome WholeFileImport::MultiImport(const QStringList &pa
             throw;
         throw Error(e.text() + QStringLiteral("\n") + outcome.stopSummary());
     }
+    // Files of the batch that replaced records did so whatever became of the
+    // others: their change report is written and told in any case.
+    const QString settled = settledNote(outcome.records, outcome.replaced, outcome.kept, outcome.changes);
     if (outcome.reportHasBlocks()) {
         m_ui.openInViewer(outcome.report);
-        m_ui.message(failureMessage(outcome.report));
+        m_ui.message(failureMessage(outcome.report) + settled);
     } else if (!outcome.failed.isEmpty()) {
         QStringList lines;
         for (qsizetype i = 0; i < outcome.failed.size(); ++i)
             lines << shown(outcome.failed.at(i)) + QStringLiteral("：") + outcome.failures.value(i);
-        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + lines.join(QLatin1Char('\n')));
+        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + lines.join(QLatin1Char('\n')) + settled);
     } else if (!outcome.refused.isEmpty()) {
         // Those files were named one by one as they were refused; success
         // must not be claimed for them.
         QStringList names;
         for (const QString &p : outcome.refused)
             names << shown(p);
-        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + names.join(QLatin1Char('\n')));
+        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + names.join(QLatin1Char('\n')) + settled);
     } else {
         if (percent)
             percent(100);
-        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed) +
-                     settledNote(outcome.records, outcome.replaced, outcome.kept, outcome.changes));
+        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed) + settled);
     }
     return outcome;
 }
