@@ -502,6 +502,7 @@ int benchSummary(int n, const QString &existing)
     return 0;
 }
 int benchExchange(int records);
+int benchClash(int records);
 int benchOverview(int records);
 int benchStatFiles(int records, QString path);
 
@@ -655,6 +656,8 @@ int main(int argc, char **argv)
         rc = benchStartup();
     else if (what == QLatin1String("exchange"))
         rc = benchExchange(records(args, 100000));
+    else if (what == QLatin1String("clash"))
+        rc = benchClash(records(args, 100000));
     else if (what == QLatin1String("overview"))
         rc = benchOverview(records(args, 100000));
     else if (what == QLatin1String("maintenance"))
@@ -667,7 +670,7 @@ int main(int argc, char **argv)
         rc = 0;
     } else
         out << "usage: tq_bench "
-               "list|check|export|statfiles|query|summary|editor|startup|exchange|maintenance|overview|generate "
+               "list|check|export|statfiles|query|summary|editor|startup|exchange|clash|maintenance|overview|generate "
                "[--records N]\n";
     out.flush();
     return rc;

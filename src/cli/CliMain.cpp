@@ -4,6 +4,7 @@
 #include "CheckCommand.h"
 #include "Command.h"
 #include "CompactCommand.h"
+#include "CompareCommand.h"
 #include "ImportCommand.h"
 #include "InfoCommand.h"
 #include "ListCommand.h"
@@ -26,9 +27,9 @@ namespace {
 // a cli/<Name>Command.cpp/.h pair and one line here; the commands live in a
 // static library, where self-registration would be dropped by the linker.
 const CommandFactory Commands[] = {
-    makeCommand<InfoCommand>,    makeCommand<CheckCommand>,   makeCommand<PrintCommand>,
-    makeCommand<SummaryCommand>, makeCommand<ReportCommand>,  makeCommand<ImportCommand>,
-    makeCommand<BackupCommand>,  makeCommand<CompactCommand>, makeCommand<ListCommand>,
+    makeCommand<InfoCommand>,   makeCommand<CheckCommand>,   makeCommand<PrintCommand>,  makeCommand<SummaryCommand>,
+    makeCommand<ReportCommand>, makeCommand<ImportCommand>,  makeCommand<BackupCommand>, makeCommand<CompactCommand>,
+    makeCommand<ListCommand>,   makeCommand<CompareCommand>,
 };
 
 std::unique_ptr<Command> findCommand(const QString &name)

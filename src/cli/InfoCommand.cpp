@@ -2,6 +2,7 @@
 
 #include "CommonOptions.h"
 #include "app/Session.h"
+#include "exchange/ImportLog.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -10,7 +11,7 @@ namespace tq::cli {
 
 QString InfoCommand::summary() const
 {
-    return QStringLiteral("print the database path, its label and its number of records");
+    return QStringLiteral("print the database path, its label, its number of records and the latest imports");
 }
 
 void InfoCommand::configure(QCommandLineParser &parser)
@@ -28,6 +29,17 @@ int InfoCommand::run(const QCommandLineParser &parser, CommandContext &ctx)
     ctx.out << "database: " << session.path() << "\n"
             << "label: " << session.label() << "\n"
             << "records: " << n << "\n";
+    // The latest imports, newest first, when the file keeps a log of them.
+    const QList<exchange::ImportLog::Entry> log = exchange::ImportLog::latest(session.db(), 10);
+    if (!log.isEmpty())
+        ctx.out << "latest imports:\n";
+    for (const exchange::ImportLog::Entry &e : log) {
+        ctx.out << "  " << e.at << "  " << e.result << "  " << e.file << "  [" << e.label << "]  added " << e.added
+                << ", replaced " << e.replaced << ", kept " << e.kept;
+        if (!e.why.isEmpty())
+            ctx.out << "  (" << e.why << ")";
+        ctx.out << "\n";
+    }
     return ExitOk;
 }
 

@@ -5,7 +5,8 @@
 namespace tq::cli {
 
 // tallowmere info [--db FILE]
-// Prints the database path, its label and its number of records.
+// Prints the database path, its label, its number of records and, when the
+// file keeps a log of its imports, the latest ones.
 class InfoCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("info"); }

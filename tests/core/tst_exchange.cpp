@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "common/AtomicFile.h"
 #include "db/Database.h"
+#include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
 #include "exchange/RecordByRecordImport.h"
 #include "exchange/ReportExport.h"
@@ -429,8 +430,7 @@ private slots:
         ui.answer(true);
         QVERIFY(!WholeFileImport(s, blocker + QStringLiteral("/reports"), ui).FastImport());
         QCOMPARE(ui.messages.size(), 2);
-        QVERIFY2(ui.messages.first().contains(QStringLiteral("导入冲突报告")),
-                 qPrintable(ui.messages.first()));
+        QVERIFY2(ui.messages.first().contains(QStringLiteral("导入冲突报告")), qPrintable(ui.messages.first()));
         QVERIFY(!ui.messages.last().contains(QStringLiteral("数据导入编号冲突.txt")));
         QVERIFY(ui.viewed.isEmpty());
     }
@@ -764,6 +764,16 @@ private slots:
         QCOMPARE(ui.recordedProgress.total, 4);
         QVERIFY(ui.recordedProgress.finishes > 0);
         QCOMPARE(fileHash(source), received);
+        // The log tells the run, an abandoned one too.
+        const QList<exchange::ImportLog::Entry> log = exchange::ImportLog::latest(s.db(), 5);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().result,
+                 lastMessage.isEmpty() ? exchange::ImportLog::notImported() : exchange::ImportLog::imported());
+        QCOMPARE(log.first().added, lastMessage.isEmpty() ? 0 : 2);
+        if (lastMessage.isEmpty())
+            QVERIFY(log.first().why.endsWith(QStringLiteral("的记录出错，没有导入任何记录")));
+        else
+            QCOMPARE(log.first().why, QStringLiteral("跳过了 2 个出错的记录"));
         if (!lastMessage.isEmpty()) {
             // Skipped rows aside, the values arrive unchanged (empty numbers
             // become 0, as a missing survey value reads anyway).

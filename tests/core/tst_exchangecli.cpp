@@ -2,6 +2,8 @@
 #include "Fixtures.h"
 #include "SyntheticGenerator.h"
 #include "app/AppPaths.h"
+#include "automation/Workbook.h"
+#include "automation/Worksheet.h"
 #include "db/Database.h"
 #include "exchange/ReportHeader.h"
 
@@ -60,6 +62,26 @@ class TestExchangeCli : public QObject {
         return path;
     }
 
+    // A county's report and the same report corrected in three names.
+    QString m_first, m_corrected, m_countyRecords, m_correctedRecords;
+    void correctedReports()
+    {
+        if (!m_corrected.isEmpty())
+            return;
+        QString out, err;
+        const QString c = county(QStringLiteral("county-c"), 300001, 40);
+        const QString folder = m_dir.filePath(QStringLiteral("clash-reports"));
+        QCOMPARE(run({"check", "--db", c, "--all", "--report-folder", folder}, out, err), 0);
+        m_first = m_dir.filePath(QStringLiteral("county-c-report.mdb"));
+        QCOMPARE(run({"report", "--db", c, "--label", "丙县", "--out", m_first}, out, err), 0);
+        m_countyRecords = records(c).join(u'\n');
+        db::Database::open(c).exec(
+            QStringLiteral("UPDATE dt_data SET c902 = c902 || '（更正）' WHERE c901 IN (300002, 300005, 300009)"));
+        m_corrected = m_dir.filePath(QStringLiteral("county-c-corrected.mdb"));
+        QCOMPARE(run({"report", "--db", c, "--label", "丙县", "--out", m_corrected}, out, err), 0);
+        m_correctedRecords = records(c).join(u'\n');
+    }
+
 private slots:
     void initTestCase() { AppPaths::setProgramDir(tq::test::binDir()); }
 
@@ -100,6 +122,77 @@ private slots:
         QCOMPARE(run({"import", "--db", target, "--report-folder", folder, file}, out, err), 1);
         QCOMPARE(lastLine(out), QDir(folder).filePath(QStringLiteral("数据导入编号冲突.txt")));
         QCOMPARE(db::Database::open(target).scalar(QStringLiteral("SELECT count(*) FROM dt_data")).toInt(), 1);
+    }
+
+    void onClashEachWay_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("refuse") << "refuse" << 1 << false;
+        QTest::newRow("keep") << "keep" << 0 << false;
+        QTest::newRow("replace") << "replace" << 0 << true;
+        QTest::newRow("unknown word") << "overwrite" << 2 << false;
+    }
+
+    // A corrected report over the first one: refused, kept or replaced, and
+    // the import log that info shows.
+    void onClashEachWay()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, exit);
+        QFETCH(bool, replaced);
+        correctedReports();
+        QString out, err;
+        const QString folder = m_dir.filePath(QStringLiteral("clash-") + choice);
+        const QString target = test::newSurveyDatabase(m_dir, QStringLiteral("clash-%1.mdb").arg(choice));
+        QCOMPARE(run({"import", "--db", target, "--report-folder", folder, m_first}, out, err), 0);
+        const QString changes = m_dir.filePath(QStringLiteral("clash-%1.xlsx").arg(choice));
+        QCOMPARE(run({"import", "--db", target, "--report-folder", folder, "--on-clash", choice, "--changes", changes,
+                      m_corrected},
+                     out, err),
+                 exit);
+        QCOMPARE(records(target).join(u'\n'), replaced ? m_correctedRecords : m_countyRecords);
+        QCOMPARE(QFile::exists(changes), replaced);
+        if (exit == 2) {
+            QVERIFY(err.contains(QStringLiteral("--on-clash")));
+            return;
+        }
+        if (replaced) {
+            QVERIFY(out.contains(QStringLiteral("replaced 3 records, kept 37\n")));
+            QCOMPARE(lastLine(out), QStringLiteral("changes 3 fields: ") + changes);
+            auto book = automation::Workbook::open(changes);
+            QCOMPARE(book->sheet(1).text(2, 1), QStringLiteral("300002"));
+            QCOMPARE(book->sheet(1).text(2, 4), QStringLiteral("c902"));
+            QCOMPARE(book->sheet(1).text(2, 7), book->sheet(1).text(2, 6) + QStringLiteral("（更正）"));
+            QCOMPARE(book->sheet(1).lastRow(), 4);
+        }
+
+        QCOMPARE(run({"info", "--db", target}, out, err), 0);
+        const QStringList lines = out.split(u'\n');
+        const qsizetype at = lines.indexOf(QStringLiteral("latest imports:"));
+        QVERIFY(at > 0);
+        QVERIFY(lines.value(at + 1).contains(m_corrected));
+        QVERIFY(lines.value(at + 1).contains(choice == QLatin1String("refuse") ? QStringLiteral("编号冲突")
+                                                                               : QStringLiteral("已导入")));
+        QVERIFY(lines.value(at + 2).contains(m_first));
+        QVERIFY(lines.value(at + 2).contains(QStringLiteral("[丙县]  added 40, replaced 0, kept 0")));
+    }
+
+    void compareExitCodes()
+    {
+        correctedReports();
+        QString out, err;
+        QCOMPARE(run({"compare", m_first, m_first}, out, err), 0);
+        QCOMPARE(lastLine(out), QStringLiteral("summary: 0 only in A, 0 only in B, 0 changed, 40 equal"));
+        const QString xlsx = m_dir.filePath(QStringLiteral("compare.xlsx"));
+        QCOMPARE(run({"compare", m_first, m_corrected, "--out", xlsx}, out, err), 1);
+        QCOMPARE(lastLine(out), QStringLiteral("summary: 0 only in A, 0 only in B, 3 changed, 37 equal"));
+        QVERIFY(out.contains(QStringLiteral("changed: 300002 ")));
+        QVERIFY(out.contains(QStringLiteral("（更正）\"\n")));
+        QVERIFY(QFile::exists(xlsx));
+        QCOMPARE(run({"compare", m_first, m_dir.filePath("absent.mdb")}, out, err), 2);
+        QCOMPARE(run({"compare", m_first}, out, err), 2);
     }
 
     // Two counties report to their prefecture, which reports to the province:

@@ -216,7 +216,9 @@ private slots:
         QTest::newRow("查找") << "查找" << QStringList{"按条件查找定位数据 Ctrl+L", "按编号范围查找数据 Ctrl+F"};
         QTest::newRow("逻辑检查") << "逻辑检查" << QStringList{"检查选中数据的逻辑", "检查数据的逻辑", "数据质量概览"};
         QTest::newRow("数据处理") << "数据处理" << QStringList{"数据分组", "数据汇总"};
-        QTest::newRow("导入导出") << "导入导出" << QStringList{"数据备份", "数据上报", "-", "数据导入", "[逐条导入]"};
+        QTest::newRow("导入导出") << "导入导出"
+                                  << QStringList{"数据备份",   "数据上报", "-",        "数据导入",
+                                                 "[逐条导入]", "-",        "导入记录", "比较两个数据文件"};
         QTest::newRow("工具") << "工具"
                               << QStringList{"修改数据库标识", "参数设置", "压缩数据库文件", "自定义列表显示"};
         QTest::newRow("context menu") << "context menu"

@@ -130,7 +130,11 @@ DatabaseSnapshot DatabaseSnapshot::of(const QString &dbPath)
                 QLatin1String("table"))
             continue;
         QList<QByteArray> rows;
-        db::Statement st = d.prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        // The import log holds the time of each run: two runs differ there only.
+        const bool log = table.compare(QLatin1String("dt_import_log"), Qt::CaseInsensitive) == 0;
+        db::Statement st = d.prepare(log ? QStringLiteral("SELECT id, file, label, added, replaced, kept, result, why "
+                                                          "FROM dt_import_log")
+                                         : QStringLiteral("SELECT * FROM \"%1\"").arg(table));
         while (st.step())
             rows << rowDigest(st);
         std::sort(rows.begin(), rows.end());
@@ -417,6 +421,51 @@ import.arguments = [inputs](const QString &db, const QString &folder) {
                        QStringLiteral("--report-folder"), folder};
 }; // namespace tq::test
 cases << import;
+
+// A county's corrected report replacing every record it sent before: all the
+// old records or all the new ones, with the change report whole or absent.
+CrashCase replace;
+replace.name = QStringLiteral("import --on-clash replace");
+replace.repeatable = false;
+replace.setUp = [allChecked](const QString &workDir, const QString &program, const QString &fixture, QString *why) {
+    QDir(workDir).mkpath(QStringLiteral("inputs"));
+    const QString source = QDir(workDir).filePath(QStringLiteral("inputs/corrected.mdb"));
+    QFile::remove(source);
+    QFile::copy(fixture, source);
+    QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    allChecked(source);
+    db::Database::open(source).exec(QStringLiteral("UPDATE dt_data SET z001 = z001 + 1"));
+    QProcess p;
+    p.setProcessEnvironment(CrashHarness::environment(workDir));
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program,
+            {QStringLiteral("report"), QStringLiteral("--label"), QStringLiteral("甲县总工会"), QStringLiteral("--out"),
+             QDir(workDir).filePath(QStringLiteral("inputs/corrected-report.mdb")), QStringLiteral("--db"), source});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *why = QStringLiteral("the corrected report could not be made: ") + QString::fromUtf8(p.readAll());
+        return false;
+    }
+    return true;
+};
+replace.arguments = [inputs](const QString &db, const QString &folder) {
+    return QStringList{QStringLiteral("import"),
+                       inputs(db) + QStringLiteral("/corrected-report.mdb"),
+                       QStringLiteral("--on-clash"),
+                       QStringLiteral("replace"),
+                       QStringLiteral("--changes"),
+                       QDir(folder).filePath(QStringLiteral("changes.xlsx")),
+                       QStringLiteral("--db"),
+                       db,
+                       QStringLiteral("--report-folder"),
+                       folder};
+};
+// The workbook's parts carry the time they were written: a complete one of
+// the same size is the same report.
+replace.normalise = [](const QString &, const QByteArray &content) {
+    const bool complete = content.size() > 22 && content.mid(content.size() - 22, 4) == QByteArray("PK\x05\x06", 4);
+    return QByteArray::number(content.size()) + (complete ? " bytes, complete" : " bytes, cut short");
+};
+cases << replace;
 
 // A backup copy appears whole under its name or not at all.
 CrashCase backup;

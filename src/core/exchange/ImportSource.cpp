@@ -243,6 +243,16 @@ std::optional<QString> ImportSource::wholeFileRefusal(db::Database &working)
 
 std::optional<QString> ImportSource::scan(db::Database &working)
 {
+    return scan(&working);
+}
+
+std::optional<QString> ImportSource::codeRefusal()
+{
+    return scan(nullptr);
+}
+
+std::optional<QString> ImportSource::scan(db::Database *working)
+{
     const QString shownPath = QDir::toNativeSeparators(m_path);
     // Columns in the seal's order, so that the seal can be computed on the
     // way.
@@ -254,7 +264,9 @@ std::optional<QString> ImportSource::scan(db::Database &working)
     QStringList quoted;
     for (const QString &n : names)
         quoted << CopyColumns::quoted(n);
-    const ImportValueCheck limits(working, names);
+    std::optional<ImportValueCheck> limits;
+    if (working)
+        limits.emplace(*working, names);
     std::optional<ReportSeal::Hasher> hasher;
     if (m_seal)
         hasher.emplace(names);
@@ -272,7 +284,7 @@ std::optional<QString> ImportSource::scan(db::Database &working)
         db::Statement st = m_db.prepare(QStringLiteral("SELECT ") + quoted.join(u',') +
                                         QStringLiteral(" FROM main.dt_data ORDER BY rowid"));
         std::optional<logic::RuleValueReader> reader;
-        if (state >= 0)
+        if (state >= 0 && working)
             reader.emplace(st);
         logic::RuleValues values;
         sqlite3_stmt *row = st.handle();
@@ -296,8 +308,8 @@ std::optional<QString> ImportSource::scan(db::Database &working)
             previous = current;
             if (hasher && inCodeOrder)
                 hasher->add(row);
-            if (badValue.isEmpty() && !limits.fits(row)) {
-                const QString why = limits.problem(st);
+            if (limits && badValue.isEmpty() && !limits->fits(row)) {
+                const QString why = limits->problem(st);
                 if (!why.isEmpty())
                     badValue = QStringLiteral(
                                    "您选择的文件 %1 中单位编号为 %2 的记录，%3，录入界面不会写出这样的值，不能导入。")
@@ -330,7 +342,7 @@ std::optional<QString> ImportSource::scan(db::Database &working)
     } catch (const db::DbError &e) {
         throw damaged(m_path, e.text().section(QChar(u'：'), -1));
     }
-    m_scanned = true;
+    m_scanned = working != nullptr;
     if (notWhole > 0)
         return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
             .arg(shownPath)

@@ -82,6 +82,8 @@ public:
     // records do not match it) and checks again, by this program's rules,
     // the records the file marks as checked.
     std::optional<QString> scan(db::Database &working);
+    // scan() without a working database: the codes and the seal only.
+    std::optional<QString> codeRefusal();
     // refusal(working, true), its code check done by scan().
     std::optional<QString> wholeFileRefusal(db::Database &working);
     bool isScanned() const { return m_scanned; }
@@ -91,6 +93,7 @@ public:
     const QList<qint64> &failingChecked() const { return m_failingChecked; }
 
 private:
+    std::optional<QString> scan(db::Database *working);
     // refusal() without the look at the codes.
     std::optional<QString> columnRefusal(db::Database &working, bool everyColumn);
 

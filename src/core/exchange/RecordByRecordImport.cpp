@@ -5,6 +5,7 @@
 #include "common/ProgressScope.h"
 #include "db/Database.h"
 #include "exchange/CopyColumns.h"
+#include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
 #include "exchange/ImportValueCheck.h"
 
@@ -67,6 +68,7 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
     // The source may have fewer columns than ours (the others take their
     // defaults), but none that dt_data does not have.
     if (const auto why = source.refusal(db, false)) {
+        ImportLog::addRefused(db, source, ImportLog::notImported(), *why);
         m_ui.message(*why);
         return false;
     }
@@ -104,9 +106,11 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
         // A value no entry box can produce fails its record, as a row dt_data
         // refuses does.
         const ImportValueCheck limits(db, columns);
+        qint64 added = 0, skipped = 0;
+        QString abandoned; // the record that ended the run
         db::Transaction tx(db);
         QVariantList values;
-        while (read.step()) {
+        while (abandoned.isEmpty() && read.step()) {
             values.clear();
             for (int c = 0; c < columns.size(); ++c)
                 values << carried(kinds.at(c), read, c);
@@ -117,6 +121,7 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
                 insert.bindAll(values);
                 insert.step();
                 insert.reset();
+                ++added;
             } catch (const db::ConstraintError &) {
                 // Only a row that dt_data refuses is this row's fault; anything
                 // else ends the run and undoes it with the engine's text.
@@ -139,13 +144,25 @@ bool RecordByRecordImport::ImportRecords(bool skipFailures)
                             : QStringLiteral("\n\r\n\r") + QStringLiteral("所以没有导入任何数据。");
                 const bool goOn = m_ui.confirmWarning(text);
                 if (!skipFailures || !goOn) {
-                    progress.progress().finish();
-                    return false; // the transaction undoes every row of this run
+                    abandoned = QStringLiteral("编号为 %1 的记录出错，没有导入任何记录").arg(code);
+                    break;
                 }
+                ++skipped;
             }
             progress.advance();
             m_ui.processEvents();
         }
+        if (!abandoned.isEmpty()) {
+            // The run's rows are undone first; the log then says why.
+            db.rollback();
+            ImportLog::addRefused(db, source, ImportLog::notImported(), abandoned);
+            progress.progress().finish();
+            return false;
+        }
+        ImportLog::Entry entry = ImportLog::entryFor(source, ImportLog::imported(), added);
+        if (skipped > 0)
+            entry.why = QStringLiteral("跳过了 %1 个出错的记录").arg(skipped);
+        ImportLog::add(db, entry);
         tx.commit();
         progress.progress().finish();
         m_ui.message(QStringLiteral("导入操作已经完成。"));

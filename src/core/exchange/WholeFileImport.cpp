@@ -7,8 +7,11 @@
 #include "common/Gbk.h"
 #include "common/Interaction.h"
 #include "db/Database.h"
+#include "exchange/ChangeReport.h"
 #include "exchange/CopyColumns.h"
+#include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
+#include "exchange/RecordReplace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +66,16 @@ QString WholeFileImport::markedNote(qint64 markedFailed)
     if (markedFailed == 0)
         return {};
     return QStringLiteral("\n其中 %1 个标为已通过审核的记录没有通过本程序的逻辑检查，已标为未通过。").arg(markedFailed);
+}
+
+QString WholeFileImport::settledNote(qint64 added, qint64 replaced, qint64 kept,
+                                     const QList<ChangeReport::Block> &changes)
+{
+    if (replaced == 0 && kept == 0)
+        return {};
+    // The report of what changed is shown beside the message.
+    return ChangeReport::note(added, replaced, kept,
+                              ChangeReport::writeAndShow(m_session.db(), changes, m_folder, m_ui));
 }
 
 WholeFileImport::WholeFileImport(Session &session, QString reportFolder, Interaction &ui)
@@ -143,6 +156,7 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
             }
         }
         outcome.markedFailed = source.failingChecked().size();
+        ImportLog::add(db, ImportLog::entryFor(source, ImportLog::imported(), outcome.rows));
         tx.commit();
         outcome.imported = true;
         return outcome;
@@ -152,6 +166,8 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
         // goes on to the command with the engine's text.
         outcome.error = e.text();
     }
+    if (m_chooser && RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome))
+        return outcome;
 
     // A single clashing code makes the whole copy fail. Gather the source's
     // records in the work table and keep those whose codes are taken.
@@ -192,6 +208,7 @@ bool WholeFileImport::FastImport()
     }
     ImportSource source(file, true);
     if (const auto why = refusal(source)) {
+        ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
         m_ui.message(*why);
         return false;
     }
@@ -202,15 +219,19 @@ bool WholeFileImport::FastImport()
     const FileOutcome outcome = importSource(source);
     if (outcome.imported) {
         m_ui.message(QStringLiteral("数据已经被正确地从'") + shown(file) + QStringLiteral("'导入！") +
-                     markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()));
+                     markedNote(outcome.markedFailed) + (source.isSealed() ? QString() : unsealedNote()) +
+                     settledNote(outcome.rows, outcome.replaced, outcome.kept, {{file, outcome.changes}}));
         return true;
     }
     const QString report = conflictReportPath();
     if (outcome.conflicts.isEmpty()) {
         // Refused for another cause than a clash: there is no report to read.
+        ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), outcome.error);
         m_ui.message(ImportSource::failureSentence(file) + QLatin1Char('\n') + outcome.error);
         return false;
     }
+    ImportLog::addRefused(m_session.db(), source, ImportLog::refusedForClashes(),
+                          ImportLog::clashes(outcome.conflicts.size()));
     QStringList lines{QStringLiteral("在准备导入的文件中，如下的记录与现有的记录发生编号冲突"), Dashes};
     lines << conflictLines(outcome.conflicts);
     // A report that cannot be written is told, and the user is then not
@@ -274,6 +295,7 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
         outcome.untried = paths.mid(paths.indexOf(path) + 1);
         ImportSource source(path, true);
         if (const auto why = refusal(source)) {
+            ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
             m_ui.message(*why);
             outcome.refused << path;
         } else {
@@ -284,12 +306,19 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
                     outcome.unsealed << path;
                 outcome.records += one.rows;
                 outcome.markedFailed += one.markedFailed;
+                outcome.replaced += one.replaced;
+                outcome.kept += one.kept;
+                if (!one.changes.isEmpty())
+                    outcome.changes.append({path, one.changes});
             } else {
                 if (one.conflicts.isEmpty()) {
                     // Not a clash: the report lists clashes only.
+                    ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), one.error);
                     outcome.failed << path;
                     outcome.failures << one.error;
                 } else {
+                    ImportLog::addRefused(m_session.db(), source, ImportLog::refusedForClashes(),
+                                          ImportLog::clashes(one.conflicts.size()));
                     outcome.conflicting << path;
                     QStringList lines{QStringLiteral("在准备导入的名为【") + shown(path) +
                                           QStringLiteral("】的文件中，如下的记录与现有的记录发生编号冲突"),
@@ -322,25 +351,28 @@ WholeFileImport::BatchOutcome WholeFileImport::MultiImport(const QStringList &pa
             throw;
         throw Error(e.text() + QStringLiteral("\n") + outcome.stopSummary());
     }
+    // Files of the batch that replaced records did so whatever became of the
+    // others: their change report is written and told in any case.
+    const QString settled = settledNote(outcome.records, outcome.replaced, outcome.kept, outcome.changes);
     if (outcome.reportHasBlocks()) {
         m_ui.openInViewer(outcome.report);
-        m_ui.message(failureMessage(outcome.report));
+        m_ui.message(failureMessage(outcome.report) + settled);
     } else if (!outcome.failed.isEmpty()) {
         QStringList lines;
         for (qsizetype i = 0; i < outcome.failed.size(); ++i)
             lines << shown(outcome.failed.at(i)) + QStringLiteral("：") + outcome.failures.value(i);
-        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + lines.join(QLatin1Char('\n')));
+        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + lines.join(QLatin1Char('\n')) + settled);
     } else if (!outcome.refused.isEmpty()) {
         // Those files were named one by one as they were refused; success
         // must not be claimed for them.
         QStringList names;
         for (const QString &p : outcome.refused)
             names << shown(p);
-        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + names.join(QLatin1Char('\n')));
+        m_ui.message(QStringLiteral("以下文件没有被导入：\n") + names.join(QLatin1Char('\n')) + settled);
     } else {
         if (percent)
             percent(100);
-        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed));
+        m_ui.message(QStringLiteral("数据已经被正确地导入!") + markedNote(outcome.markedFailed) + settled);
     }
     return outcome;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "exchange/ChangeReport.h"
+#include "exchange/RecordDifference.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,7 @@ class Database;
 
 namespace tq::exchange {
 
+class ClashChooser;
 class ImportSource;
 
 // Brings whole report files into dt_data of the working database, one at a
@@ -43,21 +47,29 @@ public:
         qint64 markedFailed = 0;   // of them, sent as checked and failing this program's checks
         QString error;             // the engine's text when the records were refused
         QList<Conflict> conflicts; // the source's records that clash with existing ones
+        // When the clashes were settled (see setClashChooser):
+        qint64 replaced = 0;          // records replaced by the file's
+        qint64 kept = 0;              // clashing records left as they were
+        qint64 identical = 0;         // of them, equal to the file's
+        QList<ChangedRecord> changes; // the replaced records, field by field
     };
 
     // What became of a batch: every file lands in one of the lists.
     struct BatchOutcome {
         QStringList imported;
-        QStringList conflicting; // records clash with existing ones, see the report
-        QStringList failed;      // the records were refused for another reason
-        QStringList failures;    // the engine's text for each of `failed`
-        QStringList refused;     // not imported for a missing table or column
-        qint64 records = 0;      // records added
-        qint64 markedFailed = 0; // of them, sent as checked and marked as failing here
-        QString report;          // the conflict report, whether or not it has blocks
-        QString stoppedAt;       // the file whose error ended the batch
-        QStringList untried;     // the files after it
-        QStringList unsealed;    // imported files without a seal (from older exports)
+        QStringList conflicting;            // records clash with existing ones, see the report
+        QStringList failed;                 // the records were refused for another reason
+        QStringList failures;               // the engine's text for each of `failed`
+        QStringList refused;                // not imported for a missing table or column
+        qint64 records = 0;                 // records added
+        qint64 markedFailed = 0;            // of them, sent as checked and marked as failing here
+        QString report;                     // the conflict report, whether or not it has blocks
+        QString stoppedAt;                  // the file whose error ended the batch
+        QStringList untried;                // the files after it
+        QStringList unsealed;               // imported files without a seal (from older exports)
+        qint64 replaced = 0;                // records replaced by a file's version
+        qint64 kept = 0;                    // clashing records left as they were
+        QList<ChangeReport::Block> changes; // per file that replaced records
         bool reportHasBlocks() const { return !conflicting.isEmpty(); }
         // The files imported, the one that ended the batch and those never
         // tried, one a line.
@@ -65,6 +77,10 @@ public:
     };
 
     WholeFileImport(Session &session, QString reportFolder, Interaction &ui);
+
+    // Who settles clashing codes from now on. Unset (the default), a file
+    // with a clash is refused whole and listed in the conflict report.
+    void setClashChooser(ClashChooser *chooser) { m_chooser = chooser; }
 
     // "数据导入编号冲突.txt" in the report folder.
     QString conflictReportPath() const;
@@ -110,10 +126,14 @@ public:
 private:
     FileOutcome copyRecords(ImportSource &source);
     void writeReport(const QByteArray &bytes);
+    // For a file or batch whose clashes were settled: the counts and the
+    // change report, written and shown; empty when nothing clashed.
+    QString settledNote(qint64 added, qint64 replaced, qint64 kept, const QList<ChangeReport::Block> &changes);
 
     Session &m_session;
     QString m_folder;
     Interaction &m_ui;
+    ClashChooser *m_chooser = nullptr;
 };
 
 } // namespace tq::exchange

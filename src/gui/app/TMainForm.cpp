@@ -17,10 +17,13 @@
 #include "entry/OpenAtBox.h"
 #include "entry/RecordPrintout.h"
 #include "entry/TdlgSurveyDataForm.h"
+#include "exchange/ClashReviewChooser.h"
 #include "exchange/DatabaseMaintenance.h"
+#include "exchange/FileCompare.h"
 #include "exchange/RecordByRecordImport.h"
 #include "exchange/RecordDeletion.h"
 #include "exchange/ReportExport.h"
+#include "exchange/TImportLogForm.h"
 #include "exchange/TdlgDeleteForm.h"
 #include "exchange/TdlgMultiExportForm.h"
 #include "exchange/TdlgSaveListForm.h"
@@ -549,7 +552,12 @@ void TMainForm::actFastImportExecute()
 {
     // A declined or failed import changed nothing: the list stays as it is.
     bool added = false;
-    run([&] { added = exchange::WholeFileImport(m_session, AppPaths::reportFolder(m_settings), m_ui).FastImport(); });
+    run([&] {
+        exchange::WholeFileImport import(m_session, AppPaths::reportFolder(m_settings), m_ui);
+        ClashReviewChooser review(m_session, this);
+        import.setClashChooser(&review);
+        added = import.FastImport();
+    });
     if (added)
         requeryAndReturn();
 }
@@ -559,6 +567,16 @@ void TMainForm::actMultiImportExecute()
     TdlgMultiExportForm dlg(
         m_session, m_ui, AppPaths::reportFolder(m_settings), [this] { requeryAndReturn(); }, this);
     dlg.exec();
+}
+
+void TMainForm::actImportLogExecute()
+{
+    TImportLogForm(m_session.db(), this).exec();
+}
+
+void TMainForm::actCompareExecute()
+{
+    run([this] { exchange::FileCompare::CompareFiles(m_ui, AppPaths::reportFolder(m_settings)); });
 }
 
 void TMainForm::actImportExecute()

@@ -86,6 +86,8 @@ public:
     void actFastImportExecute();
     void actMultiImportExecute();
     void actImportExecute();
+    void actImportLogExecute();
+    void actCompareExecute();
     void actBackupExecute();
     void actCompressExecute();
     void actDeleteExecute();

@@ -18,7 +18,7 @@ namespace tq::gui {
 TdlgMultiExportForm::TdlgMultiExportForm(Session &session, Interaction &ui, QString reportFolder,
                                          std::function<void()> refreshList, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_session(session), m_ui(ui),
-      m_folder(std::move(reportFolder)), m_refresh(std::move(refreshList))
+      m_folder(std::move(reportFolder)), m_refresh(std::move(refreshList)), m_review(session, this)
 {
     setObjectName(QStringLiteral("TdlgMultiExportForm"));
     setWindowTitle(QStringLiteral("数据批量导入"));
@@ -98,15 +98,16 @@ void TdlgMultiExportForm::btnImportClick()
     updateButtons();
     m_bar->setValue(0);
     runCommand(m_ui, [this] {
-        exchange::WholeFileImport(m_session, m_folder, m_ui).MultiImport(m_paths, [this](int percent) {
-            m_bar->setValue(percent);
-        });
+        exchange::WholeFileImport import(m_session, m_folder, m_ui);
+        import.setClashChooser(&m_review);
+        import.MultiImport(m_paths, [this](int percent) { m_bar->setValue(percent);
     });
-    m_importing = false;
-    updateButtons();
-    m_import->setFocus();
-    if (m_refresh)
-        m_refresh();
+});
+m_importing = false;
+updateButtons();
+m_import->setFocus();
+if (m_refresh)
+    m_refresh();
 }
 
 void TdlgMultiExportForm::reject()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ClashReviewChooser.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -19,7 +21,8 @@ class Session;
 namespace tq::gui {
 
 // 数据批量导入: several report files are chosen at once, their suppliers'
-// labels shown, and then imported one after another.
+// labels shown, and then imported one after another. A file whose codes
+// clash opens the review of its clashing records.
 class TdlgMultiExportForm : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +51,7 @@ private:
     Interaction &m_ui;
     QString m_folder;
     std::function<void()> m_refresh;
+    ClashReviewChooser m_review; // each file with clashes opens the review
     QStringList m_paths;
     bool m_importing = false;
     QLineEdit *m_pathEdit;

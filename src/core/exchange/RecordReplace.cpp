@@ -1,0 +1,114 @@
+#include "exchange/RecordReplace.h"
+
+#include "db/Database.h"
+#include "exchange/ClashReview.h"
+#include "exchange/CopyColumns.h"
+#include "exchange/ImportLog.h"
+#include "exchange/ImportSource.h"
+
+#include <QDir>
+
+namespace tq::exchange {
+
+qint64 RecordReplace::markFailingChecked(db::Database &db, ImportSource &source, const QSet<qint64> &kept)
+{
+    // As a plain import does: a record sent as checked (1) that fails a rule
+    // here (found when the source was read) is marked as failing (2); the
+    // records kept as they were are not the file's.
+    db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(ImportSource::table()) +
+                                    QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
+    qint64 marked = 0;
+    for (const qint64 c : source.failingChecked()) {
+        if (kept.contains(c))
+            continue;
+        mark.reset();
+        mark.bind(1, c);
+        while (mark.step()) {
+        }
+        ++marked;
+    }
+    return marked;
+}
+
+bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
+                           WholeFileImport::FileOutcome &outcome)
+{
+    const QString &t = ImportSource::table();
+    const QString here = QStringLiteral("main.") + CopyColumns::quoted(t);
+    const QString there = alias + u'.' + CopyColumns::quoted(t);
+    const QString columns = CopyColumns::list(db.columnNames(t));
+
+    db::Transaction tx(db);
+    const QList<ChangedRecord> clashes = ClashReview::read(db, alias);
+    if (clashes.isEmpty())
+        return false;
+    const std::optional<QSet<qint64>> taken = chooser.choose(source.path(), clashes);
+    if (!taken)
+        return false;
+
+    const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + there).toLongLong();
+    const qint64 added = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
+                                 QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there +
+                                 QStringLiteral(" WHERE c901 NOT IN (SELECT c901 FROM ") + here + QStringLiteral(")"));
+    const auto refused = [&](qint64 accepted) {
+        return db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
+                               .arg(QDir::toNativeSeparators(source.path()))
+                               .arg(read)
+                               .arg(accepted));
+    };
+    if (added != read - clashes.size())
+        throw refused(added);
+
+    QSet<qint64> kept;
+    QList<ChangedRecord> replaced;
+    qint64 identical = 0;
+    for (const ChangedRecord &r : clashes) {
+        if (r.identical())
+            ++identical;
+        if (r.identical() || !taken->contains(r.code))
+            kept.insert(r.code);
+        else
+            replaced.append(r);
+    }
+    if (!replaced.isEmpty()) {
+        // The codes to replace in a table of this connection's own, so that
+        // each record goes out and comes in by one statement each.
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tq_replaced (code INTEGER PRIMARY KEY)"));
+        db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
+        db::Statement code = db.prepare(QStringLiteral("INSERT INTO temp.tq_replaced (code) VALUES (?)"));
+        for (const ChangedRecord &r : replaced) {
+            code.reset();
+            code.bind(1, r.code);
+            while (code.step()) {
+            }
+        }
+        const QString chosen = QStringLiteral(" WHERE c901 IN (SELECT code FROM temp.tq_replaced)");
+        db.exec(QStringLiteral("DELETE FROM ") + here + chosen);
+        const qint64 in = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
+                                  QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there + chosen);
+        db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
+        // A trigger may drop rows without a word: the file lands whole.
+        if (in != replaced.size())
+            throw refused(added + in);
+    }
+    const qint64 markedFailed = markFailingChecked(db, source, kept);
+
+    ImportLog::Entry entry = ImportLog::entryFor(source, ImportLog::imported());
+    entry.added = added;
+    entry.replaced = replaced.size();
+    entry.kept = kept.size();
+    ImportLog::add(db, entry);
+    tx.commit();
+
+    outcome.imported = true;
+    outcome.error.clear();
+    outcome.rows = added;
+    outcome.markedFailed = markedFailed;
+    outcome.replaced = replaced.size();
+    outcome.kept = kept.size();
+    outcome.identical = identical;
+    outcome.changes = std::move(replaced);
+    return true;
+}
+
+} // namespace tq::exchange
