@@ -102,7 +102,13 @@ private slots:
         QCOMPARE(form.taken(), (QSet<qint64>{2, 3}));
         QTest::mouseClick(form.keepAllButton(), Qt::LeftButton);
         QCOMPARE(form.taken(), QSet<qint64>());
-        t->item(2, 0)->setCheckState(Qt::Checked);
+        // Space on a record takes it; on an identical one it does nothing.
+        t->setFocus();
+        t->setCurrentCell(2, 1);
+        QTest::keyClick(t, Qt::Key_Space);
+        t->setCurrentCell(0, 1);
+        QTest::keyClick(t, Qt::Key_Space);
+        QCOMPARE(form.taken(), (QSet<qint64>{3}));
         QTest::mouseClick(form.okButton(), Qt::LeftButton);
         QCOMPARE(form.choices(), std::optional(QSet<qint64>{3}));
         form.reject();

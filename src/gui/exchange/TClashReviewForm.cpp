@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -70,6 +71,7 @@ TClashReviewForm::TClashReviewForm(const QString &file, const QList<exchange::Ch
         m_records->setItem(row, 5, cell(r.identical() ? QStringLiteral("相同") : QStringLiteral("不同")));
     }
     m_records->resizeColumnsToContents();
+    m_records->horizontalHeader()->setStretchLastSection(true);
 
     m_fields = new QTableWidget(0, 4, split);
     m_fields->setObjectName(QStringLiteral("grdFields"));
@@ -101,9 +103,25 @@ TClashReviewForm::TClashReviewForm(const QString &file, const QList<exchange::Ch
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_refuse, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_records, &QTableWidget::currentCellChanged, this, [this](int row) { selectRecord(row); });
+    // From the keyboard: the arrows go from record to record, Space takes
+    // the file's record or keeps the one here.
+    m_records->installEventFilter(this);
     if (!records.isEmpty())
         m_records->setCurrentCell(0, 1);
-    resize(760, 520);
+    resize(900, 560);
+}
+
+bool TClashReviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_records && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        QTableWidgetItem *take = m_records->item(m_records->currentRow(), 0);
+        if (take && (take->flags() & Qt::ItemIsUserCheckable))
+            take->setCheckState(take->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TClashReviewForm::selectRecord(int row)

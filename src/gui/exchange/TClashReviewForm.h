@@ -44,6 +44,10 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *refuseButton() const { return m_refuse; }
 
+protected:
+    // Space on a record takes the file's record or keeps the one here.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setAll(bool take);
 
