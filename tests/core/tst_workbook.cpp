@@ -500,6 +500,7 @@ private slots:
             }
             w.beginRow(40001);
             w.addText(2, QString(30, u'宽'));
+            w.addText(3, QStringLiteral("a\x0B\U0001F600\n\t\"&<>x"));
             w.addSheet(QStringLiteral("乙"));
             for (int r = 1; r <= 3; ++r) {
                 w.beginRow(r);
@@ -522,6 +523,7 @@ private slots:
         QCOMPARE(first.text(39999, 2), QStringLiteral("第39999行 & <其他>"));
         QCOMPARE(first.value(4, 3), QVariant(0.5));
         QCOMPARE(first.columnWidth(2), 61.5); // the last row's sixty half-widths decide
+        QCOMPARE(first.text(40001, 3), QStringLiteral("a\x0B\U0001F600\n\t\"&<>x"));
         QCOMPARE(book->sheet(2).value(3, 1), QVariant(3.0));
     }
 

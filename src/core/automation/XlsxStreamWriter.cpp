@@ -13,8 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -83,14 +85,90 @@ std::string numbered(const char *stem, std::size_t n, const char *suffix = ".xml
     return stem + std::to_string(n) + suffix;
 }
 
-int digitCount(unsigned long long v)
+// Room for the head of a cell: "<c r="XFD1048576" s="2147483647"".
+constexpr std::size_t kCellHead = 40;
+
+template <std::size_t N> char *put(char *out, const char (&literal)[N])
 {
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++n;
+    std::memcpy(out, literal, N - 1);
+    return out + N - 1;
+}
+
+// The letters of a column (1 is A), written in place.
+char *putColumnName(char *out, int column)
+{
+    char letters[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        letters[n++] = char('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
     }
-    return n;
+    while (n > 0)
+        *out++ = letters[--n];
+    return out;
+}
+
+// Appends `text` as the content of an element (the escapes of
+// XmlUtil::appendEscaped) and returns its width in digit widths as
+// textUnits() counts it, in one pass over the characters.
+double appendCellText(std::string &out, const QString &text)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(n) * 7); // "_x001F_" is the longest a character becomes
+    char *p = out.data() + start;
+    double best = 0, line = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>') {
+                *p++ = char(c);
+            } else if (c == u'&') {
+                p = put(p, "&amp;");
+            } else if (c == u'<') {
+                p = put(p, "&lt;");
+            } else if (c == u'>') {
+                p = put(p, "&gt;");
+            } else if (c == u'\t' || c == u'\n' || c == u'\r') {
+                *p++ = char(c);
+            } else {
+                p = put(p, "_x00");
+                *p++ = "0123456789ABCDEF"[c >> 4];
+                *p++ = "0123456789ABCDEF"[c & 0xF];
+                *p++ = '_';
+            }
+            if (c == u'\n') {
+                best = std::max(best, line);
+                line = 0;
+            } else {
+                line += 1;
+            }
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+            line += isWide(c) ? 2 : 1;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[i + 1]);
+            ++i;
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+            line += isWide(u) ? 2 : 1;
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            line += 1; // not representable in XML: dropped, but measured as shown
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+            line += isWide(c) ? 2 : 1;
+        }
+    }
+    out.resize(std::size_t(p - out.data()));
+    return std::max(best, line);
 }
 
 } // namespace
@@ -529,7 +607,7 @@ void XlsxStreamWriter::endRow()
         flushRaw(false);
 }
 
-void XlsxStreamWriter::beginCell(int column, int style)
+char *XlsxStreamWriter::beginCell(char *out, int column, int style)
 {
     if (!m_inRow)
         throw Error(QStringLiteral("单元格必须写在一行之内"));
@@ -537,27 +615,40 @@ void XlsxStreamWriter::beginCell(int column, int style)
         throw Error(QStringLiteral("第 %1 行的第 %2 列不能在此写入").arg(m_row).arg(column));
     if (style < 0 || std::size_t(style) >= m_styles.size())
         throw Error(QStringLiteral("没有第 %1 号单元格格式").arg(style));
-    m_raw += "<c";
+    out = put(out, "<c");
     // A cell that follows its neighbour needs no address.
     if (column != m_nextColumn) {
-        m_raw += " r=\"";
-        m_raw += CellAddress::columnName(column).toLatin1().constData();
-        XmlUtil::appendInt(m_raw, m_row);
-        m_raw += '"';
+        out = put(out, " r=\"");
+        out = putColumnName(out, column);
+        out = std::to_chars(out, out + 12, m_row).ptr;
+        *out++ = '"';
     }
     if (style) {
-        m_raw += " s=\"";
-        XmlUtil::appendInt(m_raw, style);
-        m_raw += '"';
+        out = put(out, " s=\"");
+        out = std::to_chars(out, out + 12, style).ptr;
+        *out++ = '"';
     }
     m_nextColumn = column + 1;
     m_lastColumn = std::max(m_lastColumn, column);
+    return out;
+}
+
+char *XlsxStreamWriter::room(std::size_t bytes)
+{
+    // The cell is written in place: built elsewhere and copied in, its bytes
+    // would be read back before they have left the store buffer.
+    const std::size_t used = m_raw.size();
+    m_raw.resize(used + bytes);
+    return m_raw.data() + used;
+}
+
+void XlsxStreamWriter::written(const char *end)
+{
+    m_raw.resize(std::size_t(end - m_raw.data()));
 }
 
 void XlsxStreamWriter::measure(int column, double units, int style)
 {
-    if (column < m_fitFirst || column > m_fitLast)
-        return;
     if (m_widest.size() < std::size_t(column))
         m_widest.resize(std::size_t(column), -1);
     double &w = m_widest[std::size_t(column - 1)];
@@ -570,20 +661,36 @@ void XlsxStreamWriter::addNumber(int column, double value, int style)
         throw Error(QStringLiteral("第 %1 行第 %2 列的数值无效").arg(m_row).arg(column));
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return addInteger(column, qint64(value), style);
-    beginCell(column, style);
-    m_raw += "><v>";
-    XmlUtil::appendDouble(m_raw, value);
-    m_raw += "</v></c>";
-    if (column >= m_fitFirst && column <= m_fitLast)
-        measure(column, textUnits(shownNumber(value, m_styles[std::size_t(style)].numberFormat)), style);
+    char *p = put(beginCell(room(kCellHead + 48), column, style), "><v>");
+    char *const digits = p;
+    p = std::to_chars(p, p + 32, value).ptr;
+    const int shortest = int(p - digits);
+    written(put(p, "</v></c>"));
+    if (column < m_fitFirst || column > m_fitLast)
+        return;
+    const StyleInfo &info = m_styles[std::size_t(style)];
+    if (info.date) {
+        measure(column, 10, style);
+    } else if (info.plain) {
+        measure(column, shortest, style);
+    } else {
+        // What the format shows: the digits rounded to its decimals, with
+        // separators, sign and the format's own characters.
+        char shown[400];
+        const int n = std::snprintf(shown, sizeof shown, "%.*f", std::min(info.decimals, 30), std::fabs(value));
+        const char *dot = static_cast<const char *>(std::memchr(shown, '.', std::size_t(std::max(n, 0))));
+        const int whole = dot ? int(dot - shown) : n;
+        measure(column, n + (info.thousands ? (whole - 1) / 3 : 0) + (value < 0 ? 1 : 0) + info.extra, style);
+    }
 }
 
 void XlsxStreamWriter::addInteger(int column, qint64 value, int style)
 {
-    beginCell(column, style);
-    m_raw += "><v>";
-    XmlUtil::appendInt(m_raw, value);
-    m_raw += "</v></c>";
+    char *p = put(beginCell(room(kCellHead + 40), column, style), "><v>");
+    char *const digits = p;
+    p = std::to_chars(p, p + 24, value).ptr;
+    const int shown = int(p - digits); // with the sign
+    written(put(p, "</v></c>"));
     if (column < m_fitFirst || column > m_fitLast)
         return;
     const StyleInfo &info = m_styles[std::size_t(style)];
@@ -593,13 +700,10 @@ void XlsxStreamWriter::addInteger(int column, qint64 value, int style)
     }
     // What the format shows: digits, separators, decimals, sign and the
     // format's own characters.
-    const unsigned long long magnitude =
-        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    const int digits = digitCount(magnitude);
-    int units = digits + (value < 0 ? 1 : 0);
+    int units = shown;
     if (!info.plain) {
         if (info.thousands)
-            units += (digits - 1) / 3;
+            units += (shown - (value < 0 ? 1 : 0) - 1) / 3;
         if (info.decimals)
             units += info.decimals + 1;
         units += info.extra;
@@ -611,13 +715,14 @@ void XlsxStreamWriter::addText(int column, const QString &text, int style)
 {
     if (text.isEmpty())
         return; // an empty text is an empty cell
-    beginCell(column, style);
+    char *p = beginCell(room(kCellHead + 64), column, style);
     const bool keepBlanks = text.front().isSpace() || text.back().isSpace();
-    m_raw += keepBlanks ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
-    XmlUtil::appendEscaped(m_raw, text, false);
+    written(keepBlanks ? put(p, " t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                       : put(p, " t=\"inlineStr\"><is><t>"));
+    const double units = appendCellText(m_raw, text);
     m_raw += "</t></is></c>";
     if (column >= m_fitFirst && column <= m_fitLast)
-        measure(column, textUnits(text), style);
+        measure(column, units, style);
 }
 
 void XlsxStreamWriter::flushRaw(bool final)

@@ -84,7 +84,13 @@ private:
     struct Spool;
     struct DoneSheet;
 
-    void beginCell(int column, int style);
+    // Checks the cell and writes its head ("<c" with its address where it
+    // does not follow its neighbour, and its format) at `out`.
+    char *beginCell(char *out, int column, int style);
+    // `bytes` more at the end of the XML in hand, to be written in place;
+    // written() cuts the XML back to where the writing ended.
+    char *room(std::size_t bytes);
+    void written(const char *end);
     void measure(int column, double units, int style);
     // Creates the package and the scratch file for the rows.
     void open();
