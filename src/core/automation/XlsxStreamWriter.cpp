@@ -413,17 +413,6 @@ struct XlsxStreamWriter::Spool {
         crc = crc32(0, nullptr, 0);
         rawSize = compressedSize = 0;
     }
-
-    std::size_t held()
-    {
-        std::lock_guard lock(mutex);
-        std::size_t n = out.capacity();
-        for (const auto &q : queue)
-            n += q.first.capacity();
-        for (const std::string &s : spare)
-            n += s.capacity();
-        return n;
-    }
 };
 
 // A sheet whose rows are all in the package: what the workbook's own parts
@@ -782,11 +771,6 @@ std::string XlsxStreamWriter::workbookXml() const
     }
     s += R"(</sheets></workbook>)";
     return s;
-}
-
-std::size_t XlsxStreamWriter::heldBytes() const
-{
-    return m_raw.capacity() + (m_spool ? m_spool->held() : 0);
 }
 
 void XlsxStreamWriter::finish()

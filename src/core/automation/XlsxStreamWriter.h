@@ -76,9 +76,6 @@ public:
     // Raises tq::Error when spreadsheet programs would refuse `name`.
     static void checkSheetName(const QString &name);
 
-    // Bytes held for rows not yet in the scratch file (for the memory figures).
-    std::size_t heldBytes() const;
-
 private:
     struct StyleInfo;
     struct Spool;
