@@ -211,6 +211,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
         bool haveRow = source.step();
         while (haveRow) {
             if (progress.pauseRequested()) {
+                // A paused check shows every record it has checked with its state.
+                post->post();
                 m_ui.processEvents();
                 if (m_ui.stopRequested()) {
                     stopped = true;
