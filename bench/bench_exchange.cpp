@@ -1,5 +1,5 @@
-// Figures of the report-file chain: the whole-file import of a 10,000-record
-// report into a database of N records and the export of N checked records,
+// Figures of the report-file chain: the whole-file import of a report of a
+// tenth of N records into a database of N records and the export of N checked records,
 // each beside what the sqlite3 shell needs for the bare ATTACH + INSERT ...
 // SELECT, and a batch of 50 report files of 200 records each. Every figure is
 // the best of several rounds, as wall time and as processor time (steadier on
@@ -131,8 +131,10 @@ int benchExchange(int records)
     QElapsedTimer t;
     t.start();
     const QString big = surveyDatabase(dir.filePath(QStringLiteral("big.mdb")), records, 100001);
-    const QString county = surveyDatabase(dir.filePath(QStringLiteral("county.mdb")), 10000, 5000001);
-    out() << "generate " << records << " + 10000 records: " << t.elapsed() << " ms\n";
+    // The report imported is a tenth of the database it goes into.
+    const int tenth = std::max(records / 10, 1000);
+    const QString county = surveyDatabase(dir.filePath(QStringLiteral("county.mdb")), tenth, 5000001);
+    out() << "generate " << records << " + " << tenth << " records: " << t.elapsed() << " ms\n";
 
     // The 10,000-record report, and a plain copy of it for the shell.
     const QString report = dir.filePath(QStringLiteral("county-report.mdb"));
@@ -175,7 +177,7 @@ int benchExchange(int records)
                     source->label();
                 });
                 measure(insert, [&] {
-                    if (import.importSource(*source).rows != 10000)
+                    if (import.importSource(*source).rows != tenth)
                         out() << "the import did not add every record\n";
                 });
             });
@@ -193,8 +195,9 @@ int benchExchange(int records)
                   attach + QStringLiteral("PRAGMA src.quick_check; ") + insert);
         }
     }
-    figure(QStringLiteral("whole-file import of 10000 records into %1, sealed and checked records").arg(records), ours,
-           QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
+    figure(
+        QStringLiteral("whole-file import of %1 records into %2, sealed and checked records").arg(tenth).arg(records),
+        ours, QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
     out() << "  of which private copy " << open.wall << " ms; the pass over the records (codes, values, seal, "
           << "checks) " << prepare.wall << " ms; insert " << insert_.wall << " ms\n";
     figure(QStringLiteral("whole-file import of the same records, no seal and none marked as checked"), bareOurs,

@@ -1,7 +1,11 @@
 // Figures for the speed and memory targets, over generated data:
-//   tq_bench generate [--records N]   time to generate N records
-//   tq_bench list [--records N]       record list: open, scroll to the end, sort by a title click
-//   tq_bench check [--records N]      batch logic check of every record
+//   tq_bench generate [--records N] [--keep FILE]
+//                                     time to generate N records (kept in FILE)
+//   tq_bench list [--records N] [--db FILE]
+//                                     record list: open, scroll to the end, sort by a title click
+//   tq_bench check [--records N] [--db FILE]
+//                                     batch logic check of every record, first and again, with and
+//                                     without the quality overview, beside the stepper
 //   tq_bench editor                   page changes and record loads in the record editor
 //   tq_bench startup                  main window on the default database
 //   tq_bench export [--records N] [--db FILE]
@@ -45,6 +49,7 @@
 #include "exchange/ListTableWriter.h"
 #include "exchange/ListWorkbookWriter.h"
 #include "logic/BatchCheck.h"
+#include "logic/QualityOverview.h"
 #include "query/TdlgQueryListForm.h"
 #include "summary/SummaryDefinitions.h"
 #include "summary/SummaryFigures.h"
@@ -118,10 +123,17 @@ void settle()
         QApplication::processEvents();
 }
 
-int benchList(int n)
+QString dbOption(const QStringList &args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--db"));
+    return at > 0 ? args.value(at + 1) : QString();
+}
+
+int benchList(int n, QString path)
 {
     QTemporaryDir dir;
-    const QString path = makeDatabase(dir, n);
+    if (path.isEmpty())
+        path = makeDatabase(dir, n);
     AppPaths::setProgramDir(dir.path());
     Settings settings(dir.filePath(QStringLiteral("bench.ini")));
     QuietInteraction ui(out);
@@ -203,6 +215,37 @@ int benchStartup()
     return 0;
 }
 
+// SQLite alone: a C loop stepping `sql` and reading every cell.
+qint64 stepEveryCell(db::Database &db, const QString &sql)
+{
+    db::Statement st = db.prepare(sql);
+    sqlite3_stmt *h = st.handle();
+    const int n = st.columnCount();
+    qint64 sum = 0;
+    while (st.step()) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(h, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(h, c);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(h, c));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_bytes(h, c) + (sqlite3_column_text(h, c) != nullptr);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return sum;
+}
+
+// The check against the stepper over the same statement, in one run: the
+// first check (every state written, as after an import) and the check again
+// (every state already right), each without and with the quality overview,
+// best of three alternating rounds.
 int benchCheck(int n, QString path)
 {
     QTemporaryDir dir;
@@ -210,29 +253,44 @@ int benchCheck(int n, QString path)
         path = makeDatabase(dir, n);
     Session session;
     session.openDatabase(path);
-    QElapsedTimer t;
-    t.start();
-    {
-        db::Statement st = session.db().prepare(QStringLiteral("SELECT * FROM dt_data"));
-        qint64 rows = 0;
-        while (st.step())
-            ++rows;
-        out << "SQLite steps SELECT * FROM dt_data over " << rows << " rows: " << t.elapsed() << " ms\n";
-    }
-    const qint64 read = t.elapsed();
+    db::Database &db = session.db();
+    const QString sql = QStringLiteral("select * from dt_data");
     QuietInteraction ui(out);
     logic::BatchCheck check(session, dir.path(), ui);
-    // First as after an import (every state 0, so every row is written), then
-    // again (every state already right).
-    session.db().exec(QStringLiteral("UPDATE dt_data SET RecordState = 0"));
-    for (const char *what : {"first check, all states 0", "second check, states unchanged"}) {
-        t.restart();
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
-        const qint64 took = t.elapsed();
-        out << "batch check (" << what << "): " << took << " ms, " << outcome.failedRecords << " records with "
-            << outcome.failures << " failures, " << QFileInfo(outcome.resultFile).size() / 1024 << " KiB result file; "
-            << QString::number(double(took) / std::max<qint64>(read, 1), 'f', 2) << "x the plain read\n";
+    logic::QualityOverview overview;
+    enum { Stepper, First, Again, FirstOverview, AgainOverview, Jobs };
+    qint64 best[Jobs];
+    std::fill(std::begin(best), std::end(best), std::numeric_limits<qint64>::max());
+    logic::BatchCheck::Outcome outcome;
+    qint64 sum = 0;
+    QElapsedTimer t;
+    for (int round = 0; round < 3; ++round) {
+        t.start();
+        sum += stepEveryCell(db, QStringLiteral("select rowid, * from dt_data"));
+        best[Stepper] = std::min(best[Stepper], t.elapsed());
+        for (int with = 0; with < 2; ++with) {
+            check.setOverview(with ? &overview : nullptr);
+            db.exec(QStringLiteral("UPDATE dt_data SET RecordState = 0"));
+            for (int again = 0; again < 2; ++again) {
+                t.restart();
+                outcome = check.RunBatchCheck(sql, {}, true);
+                const int job = with ? (again ? AgainOverview : FirstOverview) : (again ? Again : First);
+                best[job] = std::min(best[job], t.elapsed());
+            }
+        }
     }
+    const auto ratio = [&](int job) {
+        return QString::number(double(best[job]) / double(std::max<qint64>(best[Stepper], 1)), 'f', 2);
+    };
+    out << "check of " << outcome.checked << " records (" << outcome.failedRecords << " with " << outcome.failures
+        << " failures), best of 3:\n"
+        << "  SQLite alone, a C loop stepping the statement and reading every cell: " << best[Stepper] << " ms ("
+        << sum % 7 << ")\n"
+        << "  first check, every state written: " << best[First] << " ms (" << ratio(First) << "x)\n"
+        << "  check again, states unchanged: " << best[Again] << " ms (" << ratio(Again) << "x)\n"
+        << "  first check with the overview: " << best[FirstOverview] << " ms (" << ratio(FirstOverview) << "x)\n"
+        << "  check again with the overview: " << best[AgainOverview] << " ms (" << ratio(AgainOverview) << "x)\n"
+        << "  resident memory peak: " << rssKb("VmHWM:") / 1024 << " MiB\n";
     return 0;
 }
 
@@ -506,12 +564,6 @@ int benchClash(int records);
 int benchOverview(int records);
 int benchStatFiles(int records, QString path);
 
-QString dbOption(const QStringList &args)
-{
-    const qsizetype at = args.indexOf(QStringLiteral("--db"));
-    return at > 0 ? args.value(at + 1) : QString();
-}
-
 // The list of the list-export dialog with all twelve tables ticked.
 ListQuery fullList(db::Database &db)
 {
@@ -635,7 +687,7 @@ int main(int argc, char **argv)
     const QString what = args.value(0, QStringLiteral("list"));
     int rc = 2;
     if (what == QLatin1String("list"))
-        rc = benchList(records(args, 100000));
+        rc = benchList(records(args, 100000), dbOption(args));
     else if (what == QLatin1String("check"))
         rc = benchCheck(records(args, 100000), args.indexOf(QStringLiteral("--db")) > 0
                                                    ? args.value(args.indexOf(QStringLiteral("--db")) + 1)
@@ -666,8 +718,10 @@ int main(int argc, char **argv)
                                                          : QString());
     else if (what == QLatin1String("generate")) {
         QTemporaryDir dir;
-        makeDatabase(dir, records(args, 100000));
-        rc = 0;
+        const QString made = makeDatabase(dir, records(args, 100000));
+        // --keep FILE: the database stays, for the runs of the scale script.
+        const qsizetype keep = args.indexOf(QStringLiteral("--keep"));
+        rc = keep > 0 && !QFile::rename(made, args.value(keep + 1)) ? 1 : 0;
     } else
         out << "usage: tq_bench "
                "list|check|export|statfiles|query|summary|editor|startup|exchange|clash|maintenance|overview|generate "

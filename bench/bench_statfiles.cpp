@@ -1,5 +1,5 @@
-// Figures of the lists for statistics programs: every table's fields of N
-// records written to .dta, .sav and .csv, beside a plain C loop that steps
+// Figures of the list export: every table's fields of N records written to
+// .xlsx, .mdb, .dta, .sav and .csv, beside a plain C loop that steps
 // the same statement in SQLite and reads every cell, and the peak memory of
 // the headless command for each file. Every figure is the best of three
 // rounds, as wall time and as processor time (steadier on a busy machine).
@@ -9,7 +9,11 @@
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
 #include "db/FieldCatalogue.h"
+#include "exchange/ExportRows.h"
+#include "exchange/ListExport.h"
 #include "exchange/ListExportQuery.h"
+#include "exchange/ListTableWriter.h"
+#include "exchange/ListWorkbookWriter.h"
 #include "exchange/StatFileExport.h"
 
 #include <QElapsedTimer>
@@ -145,6 +149,27 @@ int benchStatFiles(int n, QString path)
         out().flush();
     }
     {
+        // The workbook and the database file of the list-export dialog.
+        const QString book = dir.filePath(QStringLiteral("list.xlsx"));
+        const Best ours = bestOfThree([&] {
+            exchange::StatementRows rows(db, query);
+            exchange::ListWorkbookWriter::write(rows, QStringLiteral("默认数据库数据列表"),
+                                                exchange::ListExport::allColumns(rows), book, ui);
+        });
+        out() << "to .xlsx (workbook): " << ours.wall << " ms (ratio " << ratio(ours.wall, stepper.wall) << "), "
+              << ours.cpu << " ms processor time (ratio " << ratio(ours.cpu, stepper.cpu) << "), file "
+              << QFileInfo(book).size() / 1024 << " KiB\n";
+        out().flush();
+        int round = 0;
+        const Best table = bestOfThree([&] {
+            exchange::ListTableWriter::write(db, query, QStringLiteral("默认数据库数据列表"),
+                                             dir.filePath(QStringLiteral("list%1.mdb").arg(round++)), ui);
+        });
+        out() << "to .mdb (database file): " << table.wall << " ms (ratio " << ratio(table.wall, stepper.wall) << "), "
+              << table.cpu << " ms processor time (ratio " << ratio(table.cpu, stepper.cpu) << ")\n";
+        out().flush();
+    }
+    {
         exchange::StatFileOptions options;
         options.format = exchange::StatFormat::Dta;
         options.codebook = dir.filePath(QStringLiteral("codebook.xlsx"));
@@ -158,7 +183,7 @@ int benchStatFiles(int n, QString path)
     // The headless command as a program of its own, its peak memory measured
     // by the time tool.
     QStringList tablesArg{QStringLiteral("--tables"), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12")};
-    for (const char *file : {"cli.dta", "cli.sav"}) {
+    for (const char *file : {"cli.xlsx", "cli.mdb", "cli.dta", "cli.sav", "cli.csv"}) {
         QProcess cli;
         QElapsedTimer t;
         t.start();

@@ -326,6 +326,15 @@ private slots:
         QVERIFY(walker.last());
         QCOMPARE(walker.currentCode().value_or(-1), qint64(2));
         QCOMPARE(rs.currentCode().value_or(-1), qint64(1));
+
+        // a re-run that fails leaves the list closed; a copy keeps the rows it shares
+        db.exec(QStringLiteral("DROP TABLE r"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.requery(db));
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.rowCount(), 0);
+        QCOMPARE(rs.currentRow(), -1);
+        QCOMPARE(walker.rowCount(), 2);
+        QCOMPARE(walker.text(0, 0), QStringLiteral("1"));
     }
 
     void resultSetToleratesMixedColumns()

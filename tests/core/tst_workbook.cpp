@@ -1,10 +1,15 @@
 #include "Fixtures.h"
 #include "automation/FormulaReferences.h"
 #include "automation/Workbook.h"
+#include "automation/XlsxStreamWriter.h"
 #include "automation/ZipPackage.h"
+#include "automation/ZipStream.h"
 #include "common/Error.h"
 
 #include <QtTest>
+
+#include <zip.h>
+#include <zlib.h>
 
 using namespace tq;
 using namespace tq::automation;
@@ -494,6 +499,112 @@ private slots:
             QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
             QVERIFY2(e.text().contains(QDir::toNativeSeparators(file)), qPrintable(e.text()));
         }
+    }
+
+    // A streamed workbook whose rows pass the size of one compressed piece
+    // several times over, in two sheets: the compressor thread gives the same
+    // bytes as deflating in line, the widths measured over all rows come out
+    // in front of them, and no scratch file is left in the folder.
+    void streamedWorkbookSameOnEitherCompressor()
+    {
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, XlsxStreamWriter::Compressor compressor) {
+            XlsxStreamWriter w(dir.filePath(name), compressor);
+            w.setSheetName(QStringLiteral("甲"));
+            w.fitColumns(1, 3);
+            for (int r = 1; r <= 40000; ++r) {
+                w.beginRow(r);
+                w.addInteger(1, qint64(r) * 7919);
+                w.addText(2, QStringLiteral("第%1行 & <其他>").arg(r));
+                w.addNumber(3, r / 8.0);
+            }
+            w.beginRow(40001);
+            w.addText(2, QString(30, u'宽'));
+            w.addText(3, QStringLiteral("a\x0B\U0001F600\n\t\"&<>x"));
+            w.addSheet(QStringLiteral("乙"));
+            for (int r = 1; r <= 3; ++r) {
+                w.beginRow(r);
+                w.addInteger(1, r);
+            }
+            w.finish();
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray inLine = write(QStringLiteral("a.xlsx"), XlsxStreamWriter::Compressor::InLine);
+        const QByteArray threaded = write(QStringLiteral("b.xlsx"), XlsxStreamWriter::Compressor::OwnThread);
+        QVERIFY(inLine.size() > 500000);
+        QVERIFY(inLine == threaded);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.xlsx", "b.xlsx"}));
+
+        auto book = Workbook::open(dir.filePath(QStringLiteral("b.xlsx")));
+        QCOMPARE(book->sheetCount(), 2);
+        Worksheet &first = book->sheet(1);
+        QCOMPARE(first.value(40000, 1), QVariant(40000.0 * 7919));
+        QCOMPARE(first.text(39999, 2), QStringLiteral("第39999行 & <其他>"));
+        QCOMPARE(first.value(4, 3), QVariant(0.5));
+        QCOMPARE(first.columnWidth(2), 61.5); // the last row's sixty half-widths decide
+        QCOMPARE(first.text(40001, 3), QStringLiteral("a\x0B\U0001F600\n\t\"&<>x"));
+        QCOMPARE(book->sheet(2).value(3, 1), QVariant(3.0));
+    }
+
+    // Parts stored, deflated here and deflated by the caller read back whole,
+    // with the short records and with every size and offset in Zip64 form.
+    void zipStreamReadsBack_data()
+    {
+        QTest::addColumn<bool>("zip64");
+        QTest::newRow("short records") << false;
+        QTest::newRow("zip64 records") << true;
+    }
+    void zipStreamReadsBack()
+    {
+        QFETCH(bool, zip64);
+        const QString file = path(QStringLiteral("parts.zip"));
+        const std::string stored = "stored as it is", text(100000, 'x');
+        std::string deflated(2000, '\0');
+        {
+            z_stream z{};
+            QCOMPARE(deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+            z.avail_in = uInt(text.size());
+            z.next_out = reinterpret_cast<Bytef *>(deflated.data());
+            z.avail_out = uInt(deflated.size());
+            QCOMPARE(deflate(&z, Z_FINISH), Z_STREAM_END);
+            deflated.resize(deflated.size() - z.avail_out);
+            deflateEnd(&z);
+        }
+        ZipStream zip(file);
+        if (zip64)
+            zip.setZip64Limit(0);
+        zip.add("a/stored.txt", stored, 0);
+        zip.add("b/名字.xml", text);
+        ZipStream::Deflated part;
+        part.crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(text.data()), uInt(text.size())));
+        part.size = text.size();
+        part.compressed = deflated.size();
+        zip.addDeflated("c/given.xml", part, [&](AtomicFile &f) { f.write(deflated.data(), qint64(deflated.size())); });
+        zip.commit();
+
+        int error = 0;
+        zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        QVERIFY2(z, qPrintable(QString::number(error)));
+        const auto read = [&](const char *name) {
+            std::string got;
+            if (zip_file_t *f = zip_fopen(z, name, 0)) {
+                char buf[4096];
+                zip_int64_t n = 0;
+                while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+                    got.append(buf, std::size_t(n));
+                if (n < 0)
+                    got = "(read failed)";
+                zip_fclose(f);
+            }
+            return got;
+        };
+        QCOMPARE(zip_get_num_entries(z, 0), 3);
+        QVERIFY(read("a/stored.txt") == stored);
+        QVERIFY(read("b/名字.xml") == text);
+        QVERIFY(read("c/given.xml") == text);
+        zip_close(z);
     }
 
     void unwritableTargetsFailClearly()

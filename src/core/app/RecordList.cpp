@@ -149,7 +149,17 @@ void RecordList::requery(db::Database &db)
     const int oldRow = m_row;
     const std::optional<qint64> code = m_code;
     const std::optional<SortKey> sortKey = m_sort;
-    load(db);
+    // Rows no copy shares go before the statement runs again, so that a
+    // national list is never held twice; a failed run leaves the list closed.
+    if (m_rows.use_count() == 1)
+        m_rows.reset();
+    m_order = {};
+    try {
+        load(db);
+    } catch (...) {
+        close();
+        throw;
+    }
     m_sort.reset();
     m_row = -1;
     m_code.reset();

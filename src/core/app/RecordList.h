@@ -101,7 +101,8 @@ public:
 
     // Re-runs the statement after records changed, keeps the sort and returns
     // to the current record; when that record is gone the position is kept as
-    // far as the new row count allows.
+    // far as the new row count allows. The rows read before are let go first
+    // (unless a copy shares them); on failure (db::DbError) the list is closed.
     void requery(db::Database &db);
 
     // Approximate bytes held by the rows read (for the memory figures of bench/).

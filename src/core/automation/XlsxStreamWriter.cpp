@@ -5,16 +5,27 @@
 #include "automation/CellMeasure.h"
 #include "automation/StyleSheet.h"
 #include "automation/XmlUtil.h"
-#include "automation/ZipWriter.h"
+#include "automation/ZipStream.h"
 #include "common/Error.h"
 
-#include <QScopeGuard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
-#include <zip.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <zlib.h>
 
 namespace tq::automation {
@@ -74,14 +85,90 @@ std::string numbered(const char *stem, std::size_t n, const char *suffix = ".xml
     return stem + std::to_string(n) + suffix;
 }
 
-int digitCount(unsigned long long v)
+// Room for the head of a cell: "<c r="XFD1048576" s="2147483647"".
+constexpr std::size_t kCellHead = 40;
+
+template <std::size_t N> char *put(char *out, const char (&literal)[N])
 {
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++n;
+    std::memcpy(out, literal, N - 1);
+    return out + N - 1;
+}
+
+// The letters of a column (1 is A), written in place.
+char *putColumnName(char *out, int column)
+{
+    char letters[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        letters[n++] = char('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
     }
-    return n;
+    while (n > 0)
+        *out++ = letters[--n];
+    return out;
+}
+
+// Appends `text` as the content of an element (the escapes of
+// XmlUtil::appendEscaped) and returns its width in digit widths as
+// textUnits() counts it, in one pass over the characters.
+double appendCellText(std::string &out, const QString &text)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(n) * 7); // "_x001F_" is the longest a character becomes
+    char *p = out.data() + start;
+    double best = 0, line = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>') {
+                *p++ = char(c);
+            } else if (c == u'&') {
+                p = put(p, "&amp;");
+            } else if (c == u'<') {
+                p = put(p, "&lt;");
+            } else if (c == u'>') {
+                p = put(p, "&gt;");
+            } else if (c == u'\t' || c == u'\n' || c == u'\r') {
+                *p++ = char(c);
+            } else {
+                p = put(p, "_x00");
+                *p++ = "0123456789ABCDEF"[c >> 4];
+                *p++ = "0123456789ABCDEF"[c & 0xF];
+                *p++ = '_';
+            }
+            if (c == u'\n') {
+                best = std::max(best, line);
+                line = 0;
+            } else {
+                line += 1;
+            }
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+            line += isWide(c) ? 2 : 1;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[i + 1]);
+            ++i;
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+            line += isWide(u) ? 2 : 1;
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            line += 1; // not representable in XML: dropped, but measured as shown
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+            line += isWide(c) ? 2 : 1;
+        }
+    }
+    out.resize(std::size_t(p - out.data()));
+    return std::max(best, line);
 }
 
 } // namespace
@@ -97,135 +184,246 @@ struct XlsxStreamWriter::StyleInfo {
     bool date = false;
 };
 
-// One raw deflate stream. Streams that end with a sync flush can be followed
-// by another stream, which is how the sheet's head, written last, is put in
-// front of its rows.
-struct XlsxStreamWriter::Deflater {
-    z_stream z{};
-    std::vector<std::string> blocks; // compressed bytes
+namespace {
+
+// A piece of XML deflated whole, ending as `flush` says.
+struct Deflated {
+    std::string bytes;
     uLong crc = crc32(0, nullptr, 0);
     std::uint64_t rawSize = 0;
+};
 
-    explicit Deflater(int level)
+Deflated deflateWhole(const std::string &raw, int flush)
+{
+    Deflated d;
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Error(QStringLiteral("无法初始化压缩"));
+    d.bytes.resize(deflateBound(&z, uLong(raw.size())) + 16);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef *>(d.bytes.data());
+    z.avail_out = uInt(d.bytes.size());
+    const int rc = deflate(&z, flush);
+    d.bytes.resize(d.bytes.size() - z.avail_out);
+    deflateEnd(&z);
+    if (rc == Z_STREAM_ERROR || z.avail_in != 0)
+        throw Error(QStringLiteral("压缩数据时出错"));
+    d.crc = crc32_z(d.crc, reinterpret_cast<const Bytef *>(raw.data()), raw.size());
+    d.rawSize = raw.size();
+    return d;
+}
+
+} // namespace
+
+// The rows of the sheet in hand, deflated as one raw stream into a scratch
+// file beside the workbook, which has no name (nothing is left behind if the
+// program dies). The stream ends with a sync flush, so that the sheet's head,
+// known only after its last row, can be put in front of it in the package.
+//
+// With a compressor thread the XML of the next rows is built while the last
+// ones are deflated; the thread takes the pieces in the order given and with
+// the same flushes, so the bytes are the same as without it. At most two
+// pieces wait, which keeps the memory flat.
+struct XlsxStreamWriter::Spool {
+    QString path; // the workbook's, for messages
+    int fd = -1;
+    z_stream z{};
+    uLong crc = crc32(0, nullptr, 0);
+    std::uint64_t rawSize = 0, compressedSize = 0;
+    std::string out; // deflated bytes not yet written
+
+    bool threaded = false;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<std::string, bool>> queue; // pieces and whether each ends the sheet
+    std::vector<std::string> spare;                 // emptied pieces, to be filled again
+    bool busy = false, stopping = false;
+    std::exception_ptr failure;
+
+    Spool(QString workbook, bool background) : path(std::move(workbook)), threaded(background)
     {
-        if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // File systems without unnamed files: a named one, removed at once.
+            QByteArray name = folder + "/.tallowmere-XXXXXX.rows";
+            fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+            if (fd < 0)
+                fail(errno);
+            ::unlink(name.constData());
+        }
+        startStream();
+        out.reserve(kOutChunk + (1 << 16));
+        if (threaded)
+            worker = std::thread([this] { run(); });
+    }
+    ~Spool()
+    {
+        if (worker.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            changed.notify_all();
+            worker.join();
+        }
+        deflateEnd(&z);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    static constexpr std::size_t kOutChunk = 1 << 20;
+
+    [[noreturn]] void fail(int err) const
+    {
+        throw FileError(QStringLiteral("无法保存工作簿“%1”：%2")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))));
+    }
+
+    void startStream()
+    {
+        if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Error(QStringLiteral("无法初始化压缩"));
     }
-    ~Deflater() { deflateEnd(&z); }
 
-    void add(const std::string &raw, int flush)
+    void writeOut()
+    {
+        const char *p = out.data();
+        std::size_t left = out.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            p += n;
+            left -= std::size_t(n);
+        }
+        compressedSize += out.size();
+        out.clear();
+    }
+
+    void deflatePiece(const std::string &raw, bool final)
     {
         crc = crc32_z(crc, reinterpret_cast<const Bytef *>(raw.data()), raw.size());
         rawSize += raw.size();
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.data()));
         z.avail_in = uInt(raw.size());
-        char out[1 << 16];
+        const int flush = final ? Z_SYNC_FLUSH : Z_NO_FLUSH;
         do {
-            z.next_out = reinterpret_cast<Bytef *>(out);
-            z.avail_out = sizeof out;
-            const int rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR)
+            const std::size_t had = out.size();
+            out.resize(had + (1 << 16));
+            z.next_out = reinterpret_cast<Bytef *>(out.data() + had);
+            z.avail_out = 1 << 16;
+            if (deflate(&z, flush) == Z_STREAM_ERROR)
                 throw Error(QStringLiteral("压缩数据时出错"));
-            const std::size_t got = sizeof out - z.avail_out;
-            if (got) {
-                if (blocks.empty() || blocks.back().size() + got > (std::size_t(4) << 20)) {
-                    blocks.emplace_back();
-                    blocks.back().reserve(std::size_t(4) << 20);
-                }
-                blocks.back().append(out, got);
-            }
+            out.resize(out.size() - z.avail_out);
+            if (out.size() >= kOutChunk)
+                writeOut();
         } while (z.avail_out == 0 || z.avail_in > 0);
+        if (final)
+            writeOut();
     }
-    std::size_t compressedSize() const
+
+    void run()
     {
-        std::size_t n = 0;
-        for (const std::string &b : blocks)
-            n += b.size();
-        return n;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            auto [piece, final] = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                if (!failure)
+                    deflatePiece(piece, final);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            piece.clear();
+            lock.lock();
+            if (error && !failure)
+                failure = error;
+            spare.push_back(std::move(piece));
+            busy = false;
+            changed.notify_all();
+        }
     }
-    std::size_t held() const
+
+    // Hands `raw` over and gives it back empty (a spare buffer, when the
+    // compressor runs on its own thread).
+    void push(std::string &raw, bool final)
     {
-        std::size_t n = 0;
-        for (const std::string &b : blocks)
-            n += b.capacity();
-        return n;
+        if (!threaded) {
+            deflatePiece(raw, final);
+            raw.clear();
+            return;
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.size() < 2 || failure; });
+        if (failure)
+            std::rethrow_exception(failure);
+        queue.emplace_back(std::move(raw), final);
+        raw = std::string();
+        if (!spare.empty()) {
+            raw = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            raw.reserve(kRawChunk + 4096);
+        }
+        changed.notify_all();
+    }
+
+    // Waits for the compressor: everything handed over is in the file.
+    void drain()
+    {
+        if (!threaded)
+            return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return (queue.empty() && !busy) || failure; });
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    // Appends the rows' deflated bytes to `file`.
+    void copyTo(AtomicFile &file)
+    {
+        if (::lseek(fd, 0, SEEK_SET) != 0)
+            fail(errno);
+        QFile rows;
+        if (!rows.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            fail(EBADF);
+        file.copyFrom(rows);
+    }
+
+    // Empties the file for the next sheet's rows.
+    void restart()
+    {
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+            fail(errno);
+        deflateEnd(&z);
+        z = z_stream{};
+        startStream();
+        crc = crc32(0, nullptr, 0);
+        rawSize = compressedSize = 0;
     }
 };
 
-// A sheet whose rows are all written: its compressed rows, and what is known
-// of it only at its end.
+// A sheet whose rows are all in the package: what the workbook's own parts
+// need of it.
 struct XlsxStreamWriter::DoneSheet {
     QString name;
-    std::unique_ptr<Deflater> body;
-    std::string prefix;
     std::unique_ptr<BarChart> chart;
 };
 
-namespace {
-
-// Hands libzip the sheet as already compressed data: head, rows and tail,
-// three deflate streams that read as one.
-struct PrecompressedSource {
-    std::vector<const std::string *> pieces;
-    std::size_t piece = 0, offset = 0;
-    zip_uint64_t size = 0, compressedSize = 0;
-    zip_uint32_t crc = 0;
-    zip_error_t error{};
-
-    static zip_int64_t callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
-        auto *s = static_cast<PrecompressedSource *>(state);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            s->piece = 0;
-            s->offset = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            zip_uint64_t done = 0;
-            auto *out = static_cast<char *>(data);
-            while (done < len && s->piece < s->pieces.size()) {
-                const std::string &p = *s->pieces[s->piece];
-                const std::size_t n = std::min<std::size_t>(std::size_t(len - done), p.size() - s->offset);
-                std::memcpy(out + done, p.data() + s->offset, n);
-                done += n;
-                s->offset += n;
-                if (s->offset == p.size()) {
-                    ++s->piece;
-                    s->offset = 0;
-                }
-            }
-            return zip_int64_t(done);
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *st = static_cast<zip_stat_t *>(data);
-            zip_stat_init(st);
-            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-            st->size = s->size;
-            st->comp_size = s->compressedSize;
-            st->comp_method = ZIP_CM_DEFLATE;
-            st->crc = s->crc;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
-    }
-};
-
-} // namespace
-
-XlsxStreamWriter::XlsxStreamWriter(QString path)
-    : m_path(std::move(path)), m_styleSheet(std::make_unique<StyleSheet>()), m_body(std::make_unique<Deflater>(1))
+XlsxStreamWriter::XlsxStreamWriter(QString path, Compressor compressor)
+    : m_path(std::move(path)), m_styleSheet(std::make_unique<StyleSheet>()), m_compressor(compressor)
 {
     m_styles.emplace_back();
     m_raw.reserve(kRawChunk + 4096);
@@ -253,14 +451,43 @@ void XlsxStreamWriter::addChart(const BarChart &chart)
     m_chart = std::make_unique<BarChart>(chart);
 }
 
+void XlsxStreamWriter::open()
+{
+    if (m_zip)
+        return;
+    m_zip = std::make_unique<ZipStream>(m_path);
+    m_spool = std::make_unique<Spool>(m_path, m_compressor == Compressor::OwnThread);
+}
+
 void XlsxStreamWriter::endSheet()
 {
     endRow();
     flushRaw(true);
+    m_spool->drain();
+
+    // The sheet's head (with the fitted widths) and tail are streams of their
+    // own; the rows' stream ended on a byte boundary, so the three read as one.
+    const Deflated head = deflateWhole(sheetPrefix(m_done.empty()), Z_SYNC_FLUSH);
+    std::string suffix = kSheetSuffix;
+    if (m_chart)
+        suffix += R"(<drawing r:id="rId1"/>)";
+    suffix += "</worksheet>";
+    const Deflated tail = deflateWhole(suffix, Z_FINISH);
+    Spool &rows = *m_spool;
+    ZipStream::Deflated part;
+    part.size = head.rawSize + rows.rawSize + tail.rawSize;
+    part.compressed = head.bytes.size() + rows.compressedSize + tail.bytes.size();
+    const uLong crc = crc32_combine(head.crc, rows.crc, z_off_t(rows.rawSize));
+    part.crc = std::uint32_t(crc32_combine(crc, tail.crc, z_off_t(tail.rawSize)));
+    m_zip->addDeflated(numbered("xl/worksheets/sheet", m_done.size() + 1), part, [&](AtomicFile &file) {
+        file.write(head.bytes.data(), qint64(head.bytes.size()));
+        rows.copyTo(file);
+        file.write(tail.bytes.data(), qint64(tail.bytes.size()));
+    });
+    rows.restart();
+
     DoneSheet done;
     done.name = m_sheetName;
-    done.prefix = sheetPrefix(m_done.empty());
-    done.body = std::exchange(m_body, std::make_unique<Deflater>(1));
     done.chart = std::move(m_chart);
     m_done.push_back(std::move(done));
     m_widest.clear();
@@ -369,7 +596,7 @@ void XlsxStreamWriter::endRow()
         flushRaw(false);
 }
 
-void XlsxStreamWriter::beginCell(int column, int style)
+char *XlsxStreamWriter::beginCell(char *out, int column, int style)
 {
     if (!m_inRow)
         throw Error(QStringLiteral("单元格必须写在一行之内"));
@@ -377,27 +604,40 @@ void XlsxStreamWriter::beginCell(int column, int style)
         throw Error(QStringLiteral("第 %1 行的第 %2 列不能在此写入").arg(m_row).arg(column));
     if (style < 0 || std::size_t(style) >= m_styles.size())
         throw Error(QStringLiteral("没有第 %1 号单元格格式").arg(style));
-    m_raw += "<c";
+    out = put(out, "<c");
     // A cell that follows its neighbour needs no address.
     if (column != m_nextColumn) {
-        m_raw += " r=\"";
-        m_raw += CellAddress::columnName(column).toLatin1().constData();
-        XmlUtil::appendInt(m_raw, m_row);
-        m_raw += '"';
+        out = put(out, " r=\"");
+        out = putColumnName(out, column);
+        out = std::to_chars(out, out + 12, m_row).ptr;
+        *out++ = '"';
     }
     if (style) {
-        m_raw += " s=\"";
-        XmlUtil::appendInt(m_raw, style);
-        m_raw += '"';
+        out = put(out, " s=\"");
+        out = std::to_chars(out, out + 12, style).ptr;
+        *out++ = '"';
     }
     m_nextColumn = column + 1;
     m_lastColumn = std::max(m_lastColumn, column);
+    return out;
+}
+
+char *XlsxStreamWriter::room(std::size_t bytes)
+{
+    // The cell is written in place: built elsewhere and copied in, its bytes
+    // would be read back before they have left the store buffer.
+    const std::size_t used = m_raw.size();
+    m_raw.resize(used + bytes);
+    return m_raw.data() + used;
+}
+
+void XlsxStreamWriter::written(const char *end)
+{
+    m_raw.resize(std::size_t(end - m_raw.data()));
 }
 
 void XlsxStreamWriter::measure(int column, double units, int style)
 {
-    if (column < m_fitFirst || column > m_fitLast)
-        return;
     if (m_widest.size() < std::size_t(column))
         m_widest.resize(std::size_t(column), -1);
     double &w = m_widest[std::size_t(column - 1)];
@@ -410,20 +650,36 @@ void XlsxStreamWriter::addNumber(int column, double value, int style)
         throw Error(QStringLiteral("第 %1 行第 %2 列的数值无效").arg(m_row).arg(column));
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return addInteger(column, qint64(value), style);
-    beginCell(column, style);
-    m_raw += "><v>";
-    XmlUtil::appendDouble(m_raw, value);
-    m_raw += "</v></c>";
-    if (column >= m_fitFirst && column <= m_fitLast)
-        measure(column, textUnits(shownNumber(value, m_styles[std::size_t(style)].numberFormat)), style);
+    char *p = put(beginCell(room(kCellHead + 48), column, style), "><v>");
+    char *const digits = p;
+    p = std::to_chars(p, p + 32, value).ptr;
+    const int shortest = int(p - digits);
+    written(put(p, "</v></c>"));
+    if (column < m_fitFirst || column > m_fitLast)
+        return;
+    const StyleInfo &info = m_styles[std::size_t(style)];
+    if (info.date) {
+        measure(column, 10, style);
+    } else if (info.plain) {
+        measure(column, shortest, style);
+    } else {
+        // What the format shows: the digits rounded to its decimals, with
+        // separators, sign and the format's own characters.
+        char shown[400];
+        const int n = std::snprintf(shown, sizeof shown, "%.*f", std::min(info.decimals, 30), std::fabs(value));
+        const char *dot = static_cast<const char *>(std::memchr(shown, '.', std::size_t(std::max(n, 0))));
+        const int whole = dot ? int(dot - shown) : n;
+        measure(column, n + (info.thousands ? (whole - 1) / 3 : 0) + (value < 0 ? 1 : 0) + info.extra, style);
+    }
 }
 
 void XlsxStreamWriter::addInteger(int column, qint64 value, int style)
 {
-    beginCell(column, style);
-    m_raw += "><v>";
-    XmlUtil::appendInt(m_raw, value);
-    m_raw += "</v></c>";
+    char *p = put(beginCell(room(kCellHead + 40), column, style), "><v>");
+    char *const digits = p;
+    p = std::to_chars(p, p + 24, value).ptr;
+    const int shown = int(p - digits); // with the sign
+    written(put(p, "</v></c>"));
     if (column < m_fitFirst || column > m_fitLast)
         return;
     const StyleInfo &info = m_styles[std::size_t(style)];
@@ -433,13 +689,10 @@ void XlsxStreamWriter::addInteger(int column, qint64 value, int style)
     }
     // What the format shows: digits, separators, decimals, sign and the
     // format's own characters.
-    const unsigned long long magnitude =
-        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    const int digits = digitCount(magnitude);
-    int units = digits + (value < 0 ? 1 : 0);
+    int units = shown;
     if (!info.plain) {
         if (info.thousands)
-            units += (digits - 1) / 3;
+            units += (shown - (value < 0 ? 1 : 0) - 1) / 3;
         if (info.decimals)
             units += info.decimals + 1;
         units += info.extra;
@@ -451,19 +704,20 @@ void XlsxStreamWriter::addText(int column, const QString &text, int style)
 {
     if (text.isEmpty())
         return; // an empty text is an empty cell
-    beginCell(column, style);
+    char *p = beginCell(room(kCellHead + 64), column, style);
     const bool keepBlanks = text.front().isSpace() || text.back().isSpace();
-    m_raw += keepBlanks ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
-    XmlUtil::appendEscaped(m_raw, text, false);
+    written(keepBlanks ? put(p, " t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                       : put(p, " t=\"inlineStr\"><is><t>"));
+    const double units = appendCellText(m_raw, text);
     m_raw += "</t></is></c>";
     if (column >= m_fitFirst && column <= m_fitLast)
-        measure(column, textUnits(text), style);
+        measure(column, units, style);
 }
 
 void XlsxStreamWriter::flushRaw(bool final)
 {
-    m_body->add(m_raw, final ? Z_SYNC_FLUSH : Z_NO_FLUSH);
-    m_raw.clear();
+    open();
+    m_spool->push(m_raw, final);
 }
 
 std::string XlsxStreamWriter::sheetPrefix(bool first) const
@@ -519,14 +773,6 @@ std::string XlsxStreamWriter::workbookXml() const
     return s;
 }
 
-std::size_t XlsxStreamWriter::heldBytes() const
-{
-    std::size_t held = m_body->held() + m_raw.capacity();
-    for (const DoneSheet &d : m_done)
-        held += d.body->held();
-    return held;
-}
-
 void XlsxStreamWriter::finish()
 {
     if (m_finished)
@@ -570,61 +816,20 @@ void XlsxStreamWriter::finish()
     }
     contentTypes += kContentTypesTail;
 
-    // Each sheet's head (with the fitted widths) and tail are separate
-    // streams; the rows' stream ended on a byte boundary, so the three read
-    // as one.
-    struct SheetStreams {
-        Deflater head{6}, tail{6};
-        PrecompressedSource source;
-    };
-    std::vector<std::unique_ptr<SheetStreams>> sheets;
-    for (const DoneSheet &done : m_done) {
-        auto streams = std::make_unique<SheetStreams>();
-        streams->head.add(done.prefix, Z_SYNC_FLUSH);
-        std::string suffix = kSheetSuffix;
-        if (done.chart)
-            suffix += R"(<drawing r:id="rId1"/>)";
-        suffix += "</worksheet>";
-        streams->tail.add(suffix, Z_FINISH);
-        PrecompressedSource &sheet = streams->source;
-        for (const Deflater *d : {&streams->head, done.body.get(), &streams->tail})
-            for (const std::string &b : d->blocks)
-                sheet.pieces.push_back(&b);
-        sheet.size = streams->head.rawSize + done.body->rawSize + streams->tail.rawSize;
-        sheet.compressedSize =
-            streams->head.compressedSize() + done.body->compressedSize() + streams->tail.compressedSize();
-        uLong crc = crc32_combine(streams->head.crc, done.body->crc, z_off_t(done.body->rawSize));
-        sheet.crc = zip_uint32_t(crc32_combine(crc, streams->tail.crc, z_off_t(streams->tail.rawSize)));
-        zip_error_init(&sheet.error);
-        sheets.push_back(std::move(streams));
-    }
-    const auto finiSheetErrors = qScopeGuard([&] {
-        for (auto &streams : sheets)
-            zip_error_fini(&streams->source.error);
-    });
-
     const std::string rootRels = kRootRels, workbook = workbookXml(), styles = m_styleSheet->toXml();
-
-    // The package is put together in memory (the sheets are compressed
-    // already, so it is about the size of the file) before it is written.
-    ZipWriter zip(m_path);
-    zip.add(QStringLiteral("[Content_Types].xml"), contentTypes);
-    zip.add(QStringLiteral("_rels/.rels"), rootRels);
-    zip.add(QStringLiteral("xl/workbook.xml"), workbook);
-    zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels);
-    zip.add(QStringLiteral("xl/styles.xml"), styles);
-    for (std::size_t i = 0; i < sheets.size(); ++i)
-        zip.add(QString::fromStdString(numbered("xl/worksheets/sheet", i + 1)), &PrecompressedSource::callback,
-                &sheets[i]->source);
+    m_zip->add("[Content_Types].xml", contentTypes);
+    m_zip->add("_rels/.rels", rootRels);
+    m_zip->add("xl/workbook.xml", workbook);
+    m_zip->add("xl/_rels/workbook.xml.rels", workbookRels);
+    m_zip->add("xl/styles.xml", styles);
     for (const ChartParts &c : charts) {
-        zip.add(QString::fromStdString(numbered("xl/worksheets/_rels/sheet", c.sheet, ".xml.rels")), c.sheetRels);
-        zip.add(QString::fromStdString(numbered("xl/drawings/drawing", c.number)), c.drawing);
-        zip.add(QString::fromStdString(numbered("xl/drawings/_rels/drawing", c.number, ".xml.rels")), c.drawingRels);
-        zip.add(QString::fromStdString(numbered("xl/charts/chart", c.number)), c.chart);
+        m_zip->add(numbered("xl/worksheets/_rels/sheet", c.sheet, ".xml.rels"), c.sheetRels);
+        m_zip->add(numbered("xl/drawings/drawing", c.number), c.drawing);
+        m_zip->add(numbered("xl/drawings/_rels/drawing", c.number, ".xml.rels"), c.drawingRels);
+        m_zip->add(numbered("xl/charts/chart", c.number), c.chart);
     }
-    zip.close();
-    m_done.clear(); // their bytes are in the package now
-    zip.commit();
+    m_spool.reset();
+    m_zip->commit();
 }
 
 } // namespace tq::automation

@@ -12,6 +12,7 @@
 namespace tq::automation {
 
 class StyleSheet;
+class ZipStream;
 struct BarChart;
 
 // A new workbook, written as a stream: rows are appended in order and
@@ -24,11 +25,18 @@ struct BarChart;
 //
 // The file appears under its name only when it is complete: the package is
 // written to a temporary file in the target folder and renamed at the end.
-// The rows are held compressed until then (a tenth or less of their XML).
-// Failures raise tq::Error, or tq::FileError when the file cannot be written.
+// A sheet's rows are deflated as they come into a scratch file beside it
+// (the widths, known after the last row, go in front of them), and each sheet
+// goes into the package when it ends, so the memory stays the same whatever
+// the number of rows. Failures raise tq::Error, or tq::FileError when the
+// file cannot be written.
 class XlsxStreamWriter {
 public:
-    explicit XlsxStreamWriter(QString path);
+    // Where the rows are deflated: on a thread of their own while the next
+    // rows are built, or in line. The file is the same byte for byte.
+    enum class Compressor { OwnThread, InLine };
+
+    explicit XlsxStreamWriter(QString path, Compressor compressor = Compressor::OwnThread);
     ~XlsxStreamWriter();
     XlsxStreamWriter(const XlsxStreamWriter &) = delete;
     XlsxStreamWriter &operator=(const XlsxStreamWriter &) = delete;
@@ -68,18 +76,23 @@ public:
     // Raises tq::Error when spreadsheet programs would refuse `name`.
     static void checkSheetName(const QString &name);
 
-    // Bytes held for the compressed sheet so far (for the memory figures).
-    std::size_t heldBytes() const;
-
 private:
     struct StyleInfo;
-    struct Deflater;
+    struct Spool;
     struct DoneSheet;
 
-    void beginCell(int column, int style);
+    // Checks the cell and writes its head ("<c" with its address where it
+    // does not follow its neighbour, and its format) at `out`.
+    char *beginCell(char *out, int column, int style);
+    // `bytes` more at the end of the XML in hand, to be written in place;
+    // written() cuts the XML back to where the writing ended.
+    char *room(std::size_t bytes);
+    void written(const char *end);
     void measure(int column, double units, int style);
+    // Creates the package and the scratch file for the rows.
+    void open();
     void flushRaw(bool final);
-    // Puts the sheet in hand, compressed, beside those before it.
+    // Puts the sheet in hand into the package.
     void endSheet();
     std::string sheetPrefix(bool first) const;
     std::string workbookXml() const;
@@ -88,7 +101,9 @@ private:
     QString m_sheetName = QStringLiteral("Sheet1");
     std::vector<StyleInfo> m_styles;
     std::unique_ptr<StyleSheet> m_styleSheet;
-    std::unique_ptr<Deflater> m_body;
+    Compressor m_compressor;
+    std::unique_ptr<ZipStream> m_zip;
+    std::unique_ptr<Spool> m_spool;
     std::unique_ptr<BarChart> m_chart;
     std::vector<DoneSheet> m_done;
     std::string m_raw;            // XML not yet compressed

@@ -17,6 +17,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <sqlite3.h>
 
 namespace tq::logic {
@@ -66,6 +70,69 @@ QString withRowid(const QString &sql)
     return QStringLiteral("select rowid, ") + trimmed.mid(7);
 }
 
+// New states, gathered while the records are read and posted in batches in
+// rowid order: the reading cursor is not disturbed by a write on every row,
+// and each table page is changed by one pass over it.
+class StatePoster {
+public:
+    explicit StatePoster(db::Database &db)
+        : m_db(db), m_post(db.prepare(QStringLiteral("update dt_data set RecordState=? where rowid=?")))
+    {
+        m_pending.reserve(kBatch);
+        // A batch's pages stay in the cache until they are all changed, so
+        // none is spilled and changed again; the cache goes back when done.
+        const qint64 size = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const qint64 kib = size < 0 ? -size : size * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() / 1024;
+        if (kib < kCacheKiB) {
+            m_cacheSize = size;
+            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
+        }
+    }
+    ~StatePoster()
+    {
+        if (m_cacheSize != 0) {
+            try {
+                m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+            } catch (const db::DbError &) {
+            }
+        }
+    }
+    StatePoster(const StatePoster &) = delete;
+    StatePoster &operator=(const StatePoster &) = delete;
+
+    void add(qint64 rowid, int state)
+    {
+        m_pending.push_back({rowid, state});
+        if (m_pending.size() >= kBatch)
+            post();
+    }
+    void post()
+    {
+        std::sort(m_pending.begin(), m_pending.end(),
+                  [](const Change &a, const Change &b) { return a.rowid < b.rowid; });
+        sqlite3_stmt *st = m_post.handle();
+        for (const Change &c : m_pending) {
+            m_post.reset();
+            sqlite3_bind_int(st, 1, c.state);
+            sqlite3_bind_int64(st, 2, c.rowid);
+            m_post.step();
+        }
+        m_pending.clear();
+    }
+
+private:
+    struct Change {
+        qint64 rowid;
+        int state;
+    };
+    static constexpr std::size_t kBatch = 20000;
+    static constexpr qint64 kCacheKiB = 64 * 1024;
+    db::Database &m_db;
+    db::Statement m_post;
+    std::vector<Change> m_pending;
+    qint64 m_cacheSize = 0; // the connection's own setting, or 0 when left as it was
+};
+
 } // namespace
 
 BatchCheck::BatchCheck(Session &session, QString reportFolder, Interaction &ui)
@@ -107,6 +174,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
     bool stopped = false;
     if (m_overview)
         m_overview->clear();
+    std::optional<StatePoster> post;
     try {
         // The row count comes first so that the progress bar knows its total.
         const qint64 total =
@@ -127,7 +195,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
             throw db::DbError(QStringLiteral("数据表中没有字段 c901 或 c902"));
         const RuleValueReader reader(source);
         ExplanationRenderer renderer(db, m_session.fieldHints(), &m_ui);
-        db::Statement post = db.prepare(QStringLiteral("update dt_data set RecordState=? where rowid=?"));
+        post.emplace(db);
 
         Progress &progress = m_ui.progress();
         progress.start(int(total), 0);
@@ -143,6 +211,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
         bool haveRow = source.step();
         while (haveRow) {
             if (progress.pauseRequested()) {
+                // A paused check shows every record it has checked with its state.
+                post->post();
                 m_ui.processEvents();
                 if (m_ui.stopRequested()) {
                     stopped = true;
@@ -180,11 +250,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
             // outcome is the same, and rewriting every row of a national
             // database costs more than checking it.
             const bool unchanged = stateCol >= 0 && !source.isNull(stateCol) && source.intValue(stateCol) == state;
-            if ((!clean || markPassed) && !unchanged) {
-                post.reset();
-                post.bindAll({state, source.intValue(rowidCol)});
-                post.step();
-            }
+            if ((!clean || markPassed) && !unchanged)
+                post->add(source.intValue(rowidCol), state);
             if (!clean)
                 ++outcome.failedRecords;
             ++outcome.checked;
@@ -212,6 +279,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
             out.line(QStringLiteral("共有%1个单位的数据存在逻辑错误！").arg(outcome.failedRecords));
             out.line(QStringLiteral("共有%1个逻辑错误项！").arg(outcome.failures));
         }
+        post->post();
         out.flush();
         if (m_overview)
             m_overview->finish(db, renderer, !stopped);
@@ -220,6 +288,8 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const QString &sql, const QVariant
         // name keeps whatever complete file it had before this run.
         file.discard();
         try {
+            if (post)
+                post->post();
             tx.commit();
         } catch (const db::DbError &) {
         }
