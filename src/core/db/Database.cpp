@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <cmath>
@@ -198,7 +199,10 @@ Database Database::open(const QString &path)
 
     sqlite3 *raw = nullptr;
     const QByteArray p = QFile::encodeName(info.absoluteFilePath());
-    const int rc = sqlite3_open_v2(p.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // URIs only for the program's own read-only attachments: the file's own
+    // name is absolute, so it never reads as one.
+    const int rc =
+        sqlite3_open_v2(p.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = raw ? utf8(sqlite3_errmsg(raw)) : utf8(sqlite3_errstr(rc));
         sqlite3_close_v2(raw);
@@ -509,10 +513,24 @@ bool Database::inTransaction() const
 
 void Database::attach(const QString &path, const QString &alias)
 {
+    attachAs(path, path, alias);
+}
+
+void Database::attachReadOnly(const QString &path, const QString &alias)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    attachAs(path,
+             QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) +
+                 QStringLiteral("?mode=ro"),
+             alias);
+}
+
+void Database::attachAs(const QString &path, const QString &name, const QString &alias)
+{
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
-    // The alias comes from the program, never from the user; the path is bound.
-    exec(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(alias), {path});
+    // The alias comes from the program, never from the user; the name is bound.
+    exec(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(alias), {name});
     try {
         scalar(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(alias));
     } catch (const DbError &e) {
@@ -536,9 +554,13 @@ void Database::compactInto(const QString &target)
     exec(QStringLiteral("VACUUM INTO ?"), {target});
 }
 
-Attachment::Attachment(Database &db, const QString &path, QString alias) : m_db(db), m_alias(std::move(alias))
+Attachment::Attachment(Database &db, const QString &path, QString alias, Mode mode)
+    : m_db(db), m_alias(std::move(alias))
 {
-    m_db.attach(path, m_alias);
+    if (mode == Mode::ReadOnly)
+        m_db.attachReadOnly(path, m_alias);
+    else
+        m_db.attach(path, m_alias);
 }
 
 Attachment::~Attachment()

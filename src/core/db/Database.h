@@ -90,6 +90,10 @@ public:
     // Makes another file addressable as `alias.table` in statements on this
     // connection; the path is bound, never pasted into SQL.
     void attach(const QString &path, const QString &alias);
+    // The same, for reading only: a transaction of this connection never
+    // takes the file's write lock, so that a commit that changes only the
+    // main file syncs only the main file and its journal.
+    void attachReadOnly(const QString &path, const QString &alias);
     void detach(const QString &alias);
     // Writes a compact copy of this database to a new file.
     void compactInto(const QString &target);
@@ -98,6 +102,7 @@ public:
     QString lastError() const;
 
 private:
+    void attachAs(const QString &path, const QString &name, const QString &alias);
     explicit Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
     [[noreturn]] void fail(const QString &context) const;
 
@@ -109,7 +114,8 @@ private:
 // however the work on it ends, and a detach that fails is let go.
 class Attachment {
 public:
-    Attachment(Database &db, const QString &path, QString alias);
+    enum class Mode { ReadWrite, ReadOnly };
+    Attachment(Database &db, const QString &path, QString alias, Mode mode = Mode::ReadWrite);
     ~Attachment();
     Attachment(const Attachment &) = delete;
     Attachment &operator=(const Attachment &) = delete;

@@ -264,9 +264,10 @@ std::optional<QString> ImportSource::scan(db::Database *working)
     QStringList quoted;
     for (const QString &n : names)
         quoted << CopyColumns::quoted(n);
-    std::optional<ImportValueCheck> limits;
+    std::optional<ImportValueCheck> own;
+    const ImportValueCheck *limits = nullptr;
     if (working)
-        limits.emplace(*working, names);
+        limits = m_limits ? m_limits : &own.emplace(*working, names);
     std::optional<ReportSeal::Hasher> hasher;
     if (m_seal)
         hasher.emplace(names);

@@ -16,6 +16,8 @@ class Interaction;
 
 namespace tq::exchange {
 
+class ImportValueCheck;
+
 // A file that is not an intact database: truncated, damaged, of another kind,
 // or a report whose records do not match its seal.
 class DamagedFileError : public FileError {
@@ -82,6 +84,11 @@ public:
     // records do not match it) and checks again, by this program's rules,
     // the records the file marks as checked.
     std::optional<QString> scan(db::Database &working);
+    // The limits scan() checks the values against, made beforehand for
+    // the columns ReportSeal::canonicalColumns() gives for this file (a
+    // batch makes them once for all its files); without them scan() makes
+    // its own. Not owned.
+    void useLimits(const ImportValueCheck *limits) { m_limits = limits; }
     // scan() without a working database: the codes and the seal only.
     std::optional<QString> codeRefusal();
     // refusal(working, true), its code check done by scan().
@@ -104,6 +111,7 @@ private:
     bool m_transformed = false;
     bool m_sealed = false;
     std::optional<ReportSeal::Seal> m_seal; // as the file carries it
+    const ImportValueCheck *m_limits = nullptr;
     bool m_scanned = false;
     qint64 m_rows = 0;
     QList<qint64> m_failingChecked;

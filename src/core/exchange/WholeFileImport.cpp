@@ -11,7 +11,9 @@
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
+#include "exchange/ImportValueCheck.h"
 #include "exchange/RecordReplace.h"
+#include "exchange/ReportSeal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +85,8 @@ WholeFileImport::WholeFileImport(Session &session, QString reportFolder, Interac
 {
 }
 
+WholeFileImport::~WholeFileImport() = default;
+
 QString WholeFileImport::conflictReportPath() const
 {
     return QDir(m_folder).filePath(QStringLiteral("数据导入编号冲突.txt"));
@@ -105,6 +109,15 @@ QString WholeFileImport::completeName(const QString &name)
 
 std::optional<QString> WholeFileImport::refusal(ImportSource &source)
 {
+    // The editor's limits for the file's columns, made once for a batch
+    // whose files have the same columns (reading the catalogue is most of
+    // the cost of a small file).
+    const QStringList columns = ReportSeal::canonicalColumns(source.db());
+    if (!m_limits || m_limitColumns != columns) {
+        m_limits = std::make_unique<ImportValueCheck>(m_session.db(), columns);
+        m_limitColumns = columns;
+    }
+    source.useLimits(m_limits.get());
     return source.wholeFileRefusal(m_session.db());
 }
 
@@ -131,7 +144,9 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
     FileOutcome outcome;
     if (!source.isScanned())
         source.scan(db);
-    db::Attachment attached(db, source.copyPath(), SourceAlias);
+    // Read-only: the import's transaction then locks and syncs only the
+    // working file, not the copy it reads.
+    db::Attachment attached(db, source.copyPath(), SourceAlias, db::Attachment::Mode::ReadOnly);
     try {
         db::Transaction tx(db);
         outcome.rows = db.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(t) + QStringLiteral(" (") +

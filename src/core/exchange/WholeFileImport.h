@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tq {
@@ -23,6 +24,7 @@ namespace tq::exchange {
 
 class ClashChooser;
 class ImportSource;
+class ImportValueCheck;
 
 // Brings whole report files into dt_data of the working database, one at a
 // time or as a batch. No import overwrites: a record whose c901 is already
@@ -77,6 +79,7 @@ public:
     };
 
     WholeFileImport(Session &session, QString reportFolder, Interaction &ui);
+    ~WholeFileImport();
 
     // Who settles clashing codes from now on. Unset (the default), a file
     // with a clash is refused whole and listed in the conflict report.
@@ -134,6 +137,8 @@ private:
     QString m_folder;
     Interaction &m_ui;
     ClashChooser *m_chooser = nullptr;
+    std::unique_ptr<ImportValueCheck> m_limits; // for the columns m_limitColumns
+    QStringList m_limitColumns;
 };
 
 } // namespace tq::exchange
