@@ -159,9 +159,10 @@ int benchExchange(int records)
         bareDb.exec(QStringLiteral("UPDATE dt_data SET RecordState = 0"));
     }
 
-    // The whole-file import as the command runs it, less its two dialogs:
-    // the private copy with the restored header, the pass over the records
-    // (codes, values, seal, checks), the records in one transaction.
+    // The whole-file import as the command line and the batch run it, less
+    // the closing message: the private copy with the restored header, then
+    // the pass over the records (codes, values, seal, checks) on a second
+    // thread while the records are copied, all in one transaction.
     const auto importRounds = [&](const QString &file, Time &ours, Time &open, Time &prepare, Time &insert) {
         for (int round = 0; round < 5; ++round) {
             const QString target = copyOf(big, dir.filePath(QStringLiteral("import-ours.mdb")));
@@ -171,13 +172,12 @@ int benchExchange(int records)
             measure(ours, [&] {
                 std::optional<exchange::ImportSource> source;
                 measure(open, [&] { source.emplace(file, true); });
-                measure(prepare, [&] {
-                    if (const auto why = import.refusal(*source))
-                        out() << "refused: " << *why << "\n";
-                    source->label();
-                });
+                measure(prepare, [&] { source->label(); });
                 measure(insert, [&] {
-                    if (import.importSource(*source).rows != tenth)
+                    const auto one = import.importChecked(*source);
+                    if (one.refusal)
+                        out() << "refused: " << *one.refusal << "\n";
+                    else if (one.rows != tenth)
                         out() << "the import did not add every record\n";
                 });
             });
@@ -198,13 +198,13 @@ int benchExchange(int records)
     figure(
         QStringLiteral("whole-file import of %1 records into %2, sealed and checked records").arg(tenth).arg(records),
         ours, QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
-    out() << "  of which private copy " << open.wall << " ms; the pass over the records (codes, values, seal, "
-          << "checks) " << prepare.wall << " ms; insert " << insert_.wall << " ms\n";
+    out() << "  of which private copy " << open.wall << " ms; label " << prepare.wall
+          << " ms; records checked (codes, values, seal, checks) while copied " << insert_.wall << " ms\n";
     figure(QStringLiteral("whole-file import of the same records, no seal and none marked as checked"), bareOurs,
            QStringLiteral("shell ATTACH + quick_check + INSERT ... SELECT"), checked);
     figure(QStringLiteral("  the same"), bareOurs, QStringLiteral("shell ATTACH + INSERT ... SELECT"), bare);
-    out() << "  of which private copy and quick_check " << bareOpen.wall << " ms; codes and values " << barePrepare.wall
-          << " ms; insert " << bareInsert.wall << " ms\n";
+    out() << "  of which private copy and quick_check " << bareOpen.wall << " ms; label " << barePrepare.wall
+          << " ms; records checked (codes, values) while copied " << bareInsert.wall << " ms\n";
 
     Time exported, plainInsert;
     for (int round = 0; round < 3; ++round) {

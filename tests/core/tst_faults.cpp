@@ -349,7 +349,7 @@ private slots:
               "import: an endless recursive view", "import: a virtual table",
               "info: an endless recursive view as the working database", "import: a record without a code",
               "import: a code twice in the source", "import: a source another program is writing",
-              "import: a working database with a trigger that drops rows", "import: a named pipe",
+              "import: a working database with a trigger that drops rows", "import: a named pipe", "import: a text of two megabytes",
               "import: a batch stopping at a damaged file", "report: --out onto the report template"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
         // Values no entry box can produce, one row per kind; the whole file is refused.
@@ -699,6 +699,19 @@ private slots:
                 QDir(livePath).removeRecursively();
             else
                 QFile::remove(livePath);
+        } else if (kind.contains(QLatin1String("two megabytes"))) {
+            // More than any box holds by a thousandfold: refused at once,
+            // without reading it into memory, as a damaged file.
+            const QString source = fixtureIn(QStringLiteral("huge.mdb"));
+            db::Database::open(source).exec(
+                QStringLiteral("UPDATE dt_data SET c902 = printf('%.*c', 2000000, 'x') "
+                               "WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
+            QTemporaryDir working;
+            const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
+            const Run r = run(
+                {QStringLiteral("import"), source, QStringLiteral("--db"), db, QStringLiteral("--report-folder"), dir});
+            QVERIFY2(r.exit > 0 && r.err.contains(QDir::toNativeSeparators(source)), qPrintable(r.out + r.err));
+            QVERIFY(recordsOf(db).isEmpty());
         } else if (kind.contains(QLatin1String("named pipe"))) {
             const QString fifo = QDir(dir).filePath(QStringLiteral("pipe.mdb"));
             QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -91,6 +91,9 @@ public:
     void useLimits(const ImportValueCheck *limits) { m_limits = limits; }
     // scan() without a working database: the codes and the seal only.
     std::optional<QString> codeRefusal();
+    // Why the file's table does not fit dt_data of `working` (missing on
+    // either side, a column missing or extra); no record is read.
+    std::optional<QString> schemaRefusal(db::Database &working) { return columnRefusal(working, true); }
     // refusal(working, true), its code check done by scan().
     std::optional<QString> wholeFileRefusal(db::Database &working);
     bool isScanned() const { return m_scanned; }

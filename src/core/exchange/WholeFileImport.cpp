@@ -107,18 +107,44 @@ QString WholeFileImport::completeName(const QString &name)
     return name;
 }
 
-std::optional<QString> WholeFileImport::refusal(ImportSource &source)
+void WholeFileImport::prepareLimits(ImportSource &source)
 {
-    // The editor's limits for the file's columns, made once for a batch
-    // whose files have the same columns (reading the catalogue is most of
-    // the cost of a small file).
+    // Made once for a batch whose files have the same columns (reading the
+    // catalogue is most of the cost of a small file).
     const QStringList columns = ReportSeal::canonicalColumns(source.db());
     if (!m_limits || m_limitColumns != columns) {
         m_limits = std::make_unique<ImportValueCheck>(m_session.db(), columns);
         m_limitColumns = columns;
     }
     source.useLimits(m_limits.get());
+}
+
+std::optional<QString> WholeFileImport::refusal(ImportSource &source)
+{
+    prepareLimits(source);
     return source.wholeFileRefusal(m_session.db());
+}
+
+WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source)
+{
+    FileOutcome outcome;
+    if (auto why = source.schemaRefusal(m_session.db())) {
+        outcome.refusal = why;
+        return outcome;
+    }
+    prepareLimits(source);
+    // The pass reads the private copy on its own connection; the working
+    // connection is not touched by it (the limits are made already).
+    db::Database *working = &m_session.db();
+    std::future<std::optional<QString>> pending =
+        std::async(std::launch::async, [&source, working] { return source.scan(*working); });
+    try {
+        return copyRecords(source, &pending);
+    } catch (const db::DatabaseBusyError &) {
+        throw;
+    } catch (const db::DbError &e) {
+        throw ImportSource::failure(source.path(), e.text());
+    }
 }
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
@@ -134,7 +160,8 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
     }
 }
 
-WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
+WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
+                                                          std::future<std::optional<QString>> *pending)
 {
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
@@ -142,8 +169,15 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
     const QString select = QStringLiteral(" SELECT ") + columns + QStringLiteral(" FROM ") + SourceAlias +
                            QStringLiteral(".") + CopyColumns::quoted(t);
     FileOutcome outcome;
-    if (!source.isScanned())
+    if (!pending && !source.isScanned())
         source.scan(db);
+    // Whatever happens to the copy, the pass is waited for before anything
+    // of it is kept; what it refuses is the file's own fault and comes first.
+    const auto scanRefusal = [&]() -> std::optional<QString> {
+        if (!pending || !pending->valid())
+            return std::nullopt;
+        return pending->get();
+    };
     // Read-only: the import's transaction then locks and syncs only the
     // working file, not the copy it reads.
     db::Attachment attached(db, source.copyPath(), SourceAlias, db::Attachment::Mode::ReadOnly);
@@ -151,6 +185,11 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
         db::Transaction tx(db);
         outcome.rows = db.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(t) + QStringLiteral(" (") +
                                columns + QStringLiteral(")") + select);
+        if (auto why = scanRefusal()) {
+            outcome.rows = 0;
+            outcome.refusal = why;
+            return outcome; // the transaction is rolled back
+        }
         // A trigger may drop rows without a word (RAISE(IGNORE)): the file
         // lands whole or not at all.
         const qint64 read = source.rowCount();
@@ -180,6 +219,11 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source)
         // full disk, a busy or damaged file is nothing the records did: it
         // goes on to the command with the engine's text.
         outcome.error = e.text();
+    }
+    if (auto why = scanRefusal()) {
+        outcome.error.clear();
+        outcome.refusal = why;
+        return outcome;
     }
     if (m_chooser && RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome))
         return outcome;
@@ -309,12 +353,12 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
         outcome.stoppedAt = path;
         outcome.untried = paths.mid(paths.indexOf(path) + 1);
         ImportSource source(path, true);
-        if (const auto why = refusal(source)) {
+        const FileOutcome one = importChecked(source);
+        if (const auto &why = one.refusal) {
             ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
             m_ui.message(*why);
             outcome.refused << path;
         } else {
-            const FileOutcome one = importSource(source);
             if (one.imported) {
                 outcome.imported << path;
                 if (!source.isSealed())

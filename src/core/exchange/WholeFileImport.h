@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,10 @@ public:
         qint64 kept = 0;              // clashing records left as they were
         qint64 identical = 0;         // of them, equal to the file's
         QList<ChangedRecord> changes; // the replaced records, field by field
+        // Why the file was not imported at all, found by the pass over its
+        // records while they were being copied (importChecked): nothing of
+        // it landed.
+        std::optional<QString> refusal;
     };
 
     // What became of a batch: every file lands in one of the lists.
@@ -122,12 +127,20 @@ public:
     // table dt_data_dt_data and listed. Any other failure of the database
     // raises FileError naming the source file, with the engine's text.
     FileOutcome importSource(ImportSource &source);
+    // refusal() and importSource() at once: the pass over the file's records
+    // runs on a second thread while they are copied, and what it refuses is
+    // undone before the commit (FileOutcome::refusal). For the batch and the
+    // command line, which ask nothing in between.
+    FileOutcome importChecked(ImportSource &source);
     // Why the file cannot be imported at all: its tables, its codes, a value
     // no entry box can produce.
     std::optional<QString> refusal(ImportSource &source);
 
 private:
-    FileOutcome copyRecords(ImportSource &source);
+    // `pending`: the pass over the records, still running, when there is one.
+    FileOutcome copyRecords(ImportSource &source, std::future<std::optional<QString>> *pending = nullptr);
+    // The editor's limits for the source's columns, kept for the next file.
+    void prepareLimits(ImportSource &source);
     void writeReport(const QByteArray &bytes);
     // For a file or batch whose clashes were settled: the counts and the
     // change report, written and shown; empty when nothing clashed.
