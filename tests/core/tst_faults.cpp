@@ -349,8 +349,9 @@ private slots:
               "import: an endless recursive view", "import: a virtual table",
               "info: an endless recursive view as the working database", "import: a record without a code",
               "import: a code twice in the source", "import: a source another program is writing",
-              "import: a working database with a trigger that drops rows", "import: a named pipe", "import: a text of two megabytes",
-              "import: a batch stopping at a damaged file", "report: --out onto the report template"})
+              "import: a working database with a trigger that drops rows", "import: a named pipe",
+              "import: a text of two megabytes", "import: a batch stopping at a damaged file",
+              "report: --out onto the report template"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
         // Values no entry box can produce, one row per kind; the whole file is refused.
         const QString first = QStringLiteral(" WHERE rowid = (SELECT min(rowid) FROM dt_data)");
@@ -703,9 +704,8 @@ private slots:
             // More than any box holds by a thousandfold: refused at once,
             // without reading it into memory, as a damaged file.
             const QString source = fixtureIn(QStringLiteral("huge.mdb"));
-            db::Database::open(source).exec(
-                QStringLiteral("UPDATE dt_data SET c902 = printf('%.*c', 2000000, 'x') "
-                               "WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
+            db::Database::open(source).exec(QStringLiteral("UPDATE dt_data SET c902 = printf('%.*c', 2000000, 'x') "
+                                                           "WHERE rowid = (SELECT min(rowid) FROM dt_data)"));
             QTemporaryDir working;
             const QString db = newSurveyDatabase(working, QStringLiteral("working.mdb"));
             const Run r = run(
