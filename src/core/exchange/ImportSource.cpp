@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -143,7 +144,10 @@ ImportSource::ImportSource(const QString &path, bool restoreHeader)
     m_lock = ::open(QFile::encodeName(m_dir.filePath(LockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lock >= 0)
         ::flock(m_lock, LOCK_EX | LOCK_NB);
-    removeAbandonedCopies();
+    // Once a run: a batch of many files need not list the temporary folder
+    // for each of them.
+    static std::once_flag cleaned;
+    std::call_once(cleaned, removeAbandonedCopies);
     m_copy = m_dir.filePath(QStringLiteral("source.mdb"));
     if (beingWritten(path))
         throw db::DatabaseBusyError(QStringLiteral("数据库文件正被其他程序使用：") + QDir::toNativeSeparators(path));
