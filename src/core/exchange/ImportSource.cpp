@@ -204,6 +204,25 @@ QString ImportSource::label()
     return Session::readLabel(m_db);
 }
 
+const QStringList &ImportSource::columns()
+{
+    if (!m_columns)
+        m_columns = m_db.columnNames(table());
+    return *m_columns;
+}
+
+const QStringList &ImportSource::canonicalColumns()
+{
+    if (!m_canonical) {
+        QStringList names = columns();
+        for (QString &n : names)
+            n = n.toLower();
+        std::sort(names.begin(), names.end());
+        m_canonical = names;
+    }
+    return *m_canonical;
+}
+
 std::optional<QString> ImportSource::columnRefusal(db::Database &working, bool everyColumn)
 {
     const QString &t = table();
@@ -212,7 +231,7 @@ std::optional<QString> ImportSource::columnRefusal(db::Database &working, bool e
     if (!working.hasTable(t))
         return QStringLiteral("系统中不存在名字为") + quotedName(t) + QStringLiteral("的数据表");
     const QStringList ours = working.columnNames(t);
-    const QStringList theirs = m_db.columnNames(t);
+    const QStringList &theirs = columns();
     if (everyColumn) {
         if (const QString missing = CopyColumns::firstMissing(ours, theirs); !missing.isEmpty())
             return QStringLiteral("您选择的文件中的数据表") + quotedName(t) + QStringLiteral("缺少字段") +
@@ -260,7 +279,7 @@ std::optional<QString> ImportSource::scan(db::Database *working)
     const QString shownPath = QDir::toNativeSeparators(m_path);
     // Columns in the seal's order, so that the seal can be computed on the
     // way.
-    const QStringList names = ReportSeal::canonicalColumns(m_db);
+    const QStringList names = canonicalColumns();
     const int code = int(names.indexOf(QStringLiteral("c901")));
     const int state = int(names.indexOf(QStringLiteral("recordstate")));
     if (code < 0)

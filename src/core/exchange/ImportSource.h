@@ -67,6 +67,10 @@ public:
     bool isSealed() const { return m_sealed; }
 
     db::Database &db() { return m_db; }
+    // The file's dt_data columns as it names them, and as the seal orders
+    // them (lower case, sorted); read once, the private copy never changes.
+    const QStringList &columns();
+    const QStringList &canonicalColumns();
     bool hasTable(const QString &name) const { return m_db.hasTable(name); }
     // ct_label.db_name; raises DbError when the file has no label.
     QString label();
@@ -115,6 +119,7 @@ private:
     bool m_sealed = false;
     std::optional<ReportSeal::Seal> m_seal; // as the file carries it
     const ImportValueCheck *m_limits = nullptr;
+    std::optional<QStringList> m_columns, m_canonical;
     bool m_scanned = false;
     qint64 m_rows = 0;
     QList<qint64> m_failingChecked;

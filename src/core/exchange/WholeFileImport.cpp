@@ -13,7 +13,6 @@
 #include "exchange/ImportSource.h"
 #include "exchange/ImportValueCheck.h"
 #include "exchange/RecordReplace.h"
-#include "exchange/ReportSeal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,7 +110,7 @@ void WholeFileImport::prepareLimits(ImportSource &source)
 {
     // Made once for a batch whose files have the same columns (reading the
     // catalogue is most of the cost of a small file).
-    const QStringList columns = ReportSeal::canonicalColumns(source.db());
+    const QStringList &columns = source.canonicalColumns();
     if (!m_limits || m_limitColumns != columns) {
         m_limits = std::make_unique<ImportValueCheck>(m_session.db(), columns);
         m_limitColumns = columns;
@@ -165,7 +164,10 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
 {
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
-    const QString columns = CopyColumns::list(db.columnNames(t));
+    // The working file's columns, read once for a batch.
+    if (m_workingColumns.isEmpty())
+        m_workingColumns = db.columnNames(t);
+    const QString columns = CopyColumns::list(m_workingColumns);
     const QString select = QStringLiteral(" SELECT ") + columns + QStringLiteral(" FROM ") + SourceAlias +
                            QStringLiteral(".") + CopyColumns::quoted(t);
     FileOutcome outcome;

@@ -152,6 +152,7 @@ private:
     ClashChooser *m_chooser = nullptr;
     std::unique_ptr<ImportValueCheck> m_limits; // for the columns m_limitColumns
     QStringList m_limitColumns;
+    QStringList m_workingColumns; // dt_data's, read by the first file's copy
 };
 
 } // namespace tq::exchange
