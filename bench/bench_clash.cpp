@@ -17,6 +17,8 @@
 #include "exchange/ReportExport.h"
 #include "exchange/WholeFileImport.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,34 +28,9 @@
 #include <functional>
 
 using namespace tq;
+using namespace tq::bench;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QString surveyDatabase(const QString &path, int count, int firstCode)
-{
-    QFile::remove(path);
-    db::DefaultDataBuilder(QStringLiteral(TQ_DATA_DIR)).build(path);
-    db::Database db = db::Database::open(path);
-    synth::Options o;
-    o.count = count;
-    o.firstCode = firstCode;
-    o.seed = quint32(firstCode);
-    synth::generate(db, o, QStringLiteral(TQ_DATA_DIR "/logic_rules.tsv"));
-    return path;
-}
-
-QString copyOf(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    QFile::copy(from, to);
-    return to;
-}
 
 qint64 best(int rounds, const std::function<void()> &work)
 {
@@ -65,11 +42,6 @@ qint64 best(int rounds, const std::function<void()> &work)
         ms = std::min(ms, t.elapsed());
     }
     return ms;
-}
-
-QString ratio(qint64 a, qint64 b)
-{
-    return b > 0 ? QString::number(double(a) / double(b), 'f', 2) + u'x' : u"-"_qs;
 }
 
 // Every `every`-th record of `db` from `first` on gets one more in every

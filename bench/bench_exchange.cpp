@@ -15,6 +15,8 @@
 #include "exchange/ReportExport.h"
 #include "exchange/WholeFileImport.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,34 +29,9 @@
 #include <sys/resource.h>
 
 using namespace tq;
+using namespace tq::bench;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QString surveyDatabase(const QString &path, int count, int firstCode)
-{
-    QFile::remove(path);
-    db::DefaultDataBuilder(QStringLiteral(TQ_DATA_DIR)).build(path);
-    db::Database db = db::Database::open(path);
-    synth::Options o;
-    o.count = count;
-    o.firstCode = firstCode;
-    o.seed = quint32(firstCode);
-    synth::generate(db, o, QStringLiteral(TQ_DATA_DIR "/logic_rules.tsv")); // all pass: RecordState 1
-    return path;
-}
-
-QString copyOf(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    QFile::copy(from, to);
-    return to;
-}
 
 qint64 cpuMs(int who)
 {
@@ -102,11 +79,6 @@ void shell(Time &best, const QString &db, const QString &script)
 QString sqlText(const QString &s)
 {
     return QLatin1Char('\'') + QString(s).replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
-QString ratio(qint64 a, qint64 b)
-{
-    return b > 0 ? QString::number(double(a) / double(b), 'f', 2) + u'x' : u"-"_qs;
 }
 
 void figure(const QString &what, const Time &ours, const QString &shellWhat, const Time &theirs)

@@ -13,7 +13,9 @@
 #include "logic/QualityOverviewWriter.h"
 #include "logic/TQualityOverviewForm.h"
 
+#include "BenchSupport.h"
 #include <QApplication>
+
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,14 +26,9 @@
 #include <sys/resource.h>
 
 using namespace tq;
+using tq::bench::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 qint64 cpuMs()
 {

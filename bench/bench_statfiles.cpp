@@ -16,6 +16,8 @@
 #include "exchange/ListWorkbookWriter.h"
 #include "exchange/StatFileExport.h"
 
+#include "BenchSupport.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -29,14 +31,9 @@
 #include <sqlite3.h>
 
 using namespace tq;
+using tq::bench::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 qint64 cpuMs()
 {

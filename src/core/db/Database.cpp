@@ -232,14 +232,12 @@ Database Database::open(const QString &path)
 
 Database Database::openUntrusted(const QString &path)
 {
-    Database db = open(path);
-    sqlite3 *raw = db.handle();
     // What SQLite advises for a file that may have been crafted: ordinary
     // SQL cannot damage it, its schema cannot run functions with side
-    // effects, and no value or statement can grow without bound.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kUntrustedMaxLength);
+    // effects (openWorking), and no value or statement can grow without
+    // bound.
+    Database db = openWorking(path);
+    sqlite3 *raw = db.handle();
     sqlite3_limit(raw, SQLITE_LIMIT_SQL_LENGTH, 100000);
     sqlite3_limit(raw, SQLITE_LIMIT_EXPR_DEPTH, 100);
     sqlite3_limit(raw, SQLITE_LIMIT_COMPOUND_SELECT, 20);

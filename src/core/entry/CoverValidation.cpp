@@ -7,6 +7,17 @@
 
 namespace tq::entry {
 
+int CoverValidation::textLimit(const QString &column)
+{
+    if (column == QLatin1String("c902"))
+        return kNameBytes;
+    if (column == QLatin1String("c905"))
+        return kFillerBytes;
+    if (column == QLatin1String("c906"))
+        return kPhoneBytes;
+    return 0;
+}
+
 namespace {
 const QString kNameMissing = QStringLiteral("必须输入本级工会名称");
 const QString kFillerMissing = QStringLiteral("必须输入填表人");

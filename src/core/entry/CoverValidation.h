@@ -56,6 +56,9 @@ public:
     static constexpr int kNameBytes = 60;   // c902
     static constexpr int kFillerBytes = 50; // c905
     static constexpr int kPhoneBytes = 50;  // c906
+    // The limit of the cover's text box for `column` (lower case), in GBK
+    // bytes; 0 for any other column.
+    static int textLimit(const QString &column);
 
     CoverValidation(db::Database &db, Interaction &ui, CoverView &view);
 

@@ -204,6 +204,25 @@ QString ImportSource::label()
     return Session::readLabel(m_db);
 }
 
+qint64 ImportSource::markFailingChecked(db::Database &working, const QSet<qint64> &kept) const
+{
+    // A record the file marks as checked (1) has passed the sender's
+    // checks, not necessarily this program's. States 0 and 2 stay as sent.
+    db::Statement mark = working.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(table()) +
+                                         QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
+    qint64 marked = 0;
+    for (const qint64 c : m_failingChecked) {
+        if (kept.contains(c))
+            continue;
+        mark.reset();
+        mark.bind(1, c);
+        while (mark.step()) {
+        }
+        ++marked;
+    }
+    return marked;
+}
+
 const QStringList &ImportSource::columns()
 {
     if (!m_columns)

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "exchange/ReportSeal.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -105,6 +106,10 @@ public:
     // file marks as checked that fail a rule here.
     qint64 rowCount() const { return m_rows; }
     const QList<qint64> &failingChecked() const { return m_failingChecked; }
+    // Marks as failing (2), in dt_data of `working`, the records of
+    // failingChecked() except those of `kept` (records here left as they
+    // were); how many. In the import's transaction.
+    qint64 markFailingChecked(db::Database &working, const QSet<qint64> &kept = {}) const;
 
 private:
     std::optional<QString> scan(db::Database *working);

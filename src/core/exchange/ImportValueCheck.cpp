@@ -30,17 +30,6 @@ struct ColumnLimit {
     bool zeroWhenClosed = false;
 };
 
-int gbkLimit(const QString &key)
-{
-    if (key == QLatin1String("c902"))
-        return entry::CoverValidation::kNameBytes;
-    if (key == QLatin1String("c905"))
-        return entry::CoverValidation::kFillerBytes;
-    if (key == QLatin1String("c906"))
-        return entry::CoverValidation::kPhoneBytes;
-    return 0;
-}
-
 std::vector<ColumnLimit> limitsFor(db::Database &working, const QStringList &sourceColumns)
 {
     QSet<QString> present;
@@ -56,7 +45,7 @@ std::vector<ColumnLimit> limitsFor(db::Database &working, const QStringList &sou
             continue;
         if (f.kind == db::FieldKind::Text) {
             seen.insert(key);
-            limits.push_back({f.fieldName, true, gbkLimit(key), {}, false});
+            limits.push_back({f.fieldName, true, entry::CoverValidation::textLimit(key), {}, false});
         } else if (db::isNumeric(f.kind)) {
             seen.insert(key);
             limits.push_back({f.fieldName, false, 0, rules.limits(key, &f), f.kind != db::FieldKind::CoverNumber});

@@ -10,26 +10,6 @@
 
 namespace tq::exchange {
 
-qint64 RecordReplace::markFailingChecked(db::Database &db, ImportSource &source, const QSet<qint64> &kept)
-{
-    // As a plain import does: a record sent as checked (1) that fails a rule
-    // here (found when the source was read) is marked as failing (2); the
-    // records kept as they were are not the file's.
-    db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(ImportSource::table()) +
-                                    QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
-    qint64 marked = 0;
-    for (const qint64 c : source.failingChecked()) {
-        if (kept.contains(c))
-            continue;
-        mark.reset();
-        mark.bind(1, c);
-        while (mark.step()) {
-        }
-        ++marked;
-    }
-    return marked;
-}
-
 bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
                            WholeFileImport::FileOutcome &outcome)
 {
@@ -91,7 +71,7 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
         if (in != replaced.size())
             throw refused(added + in);
     }
-    const qint64 markedFailed = markFailingChecked(db, source, kept);
+    const qint64 markedFailed = source.markFailingChecked(db, kept);
 
     ImportLog::Entry entry = ImportLog::entryFor(source, ImportLog::imported());
     entry.added = added;

@@ -29,11 +29,6 @@ public:
     // added, replaced, kept and the replaced records' changes.
     static bool settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
                        WholeFileImport::FileOutcome &outcome);
-
-private:
-    // Marks as failing the records the file marks as checked that fail a
-    // rule here, except those of `kept`; how many.
-    static qint64 markFailingChecked(db::Database &db, ImportSource &source, const QSet<qint64> &kept);
 };
 
 } // namespace tq::exchange

@@ -64,18 +64,6 @@ Labels codeTable(db::Database &db, const QString &sql)
     return labels;
 }
 
-// The text limit of the cover's boxes, in GBK bytes; 0 for any other column.
-int gbkLimit(const QString &key)
-{
-    if (key == QLatin1String("c902"))
-        return entry::CoverValidation::kNameBytes;
-    if (key == QLatin1String("c905"))
-        return entry::CoverValidation::kFillerBytes;
-    if (key == QLatin1String("c906"))
-        return entry::CoverValidation::kPhoneBytes;
-    return 0;
-}
-
 // The statement without a closing "order by <columns>": the longest value
 // does not depend on the order, and a sorted subquery would keep the engine
 // from reading only the text columns.
@@ -182,7 +170,7 @@ VariableCatalogue VariableCatalogue::build(db::Database &db, const ListQuery &qu
             v.labelSet = vc.useSet(db, QStringLiteral("yesno"));
         } else if (f ? f->kind == db::FieldKind::Text : fieldTypeOf(shape.types.at(c)) == FieldType::Text) {
             v.kind = VariableKind::Text;
-            v.width = utf8Width(gbkLimit(key));
+            v.width = utf8Width(entry::CoverValidation::textLimit(key));
         }
         vc.m_variables.push_back(std::move(v));
     }

@@ -137,19 +137,19 @@ WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source
     db::Database *working = &m_session.db();
     std::future<std::optional<QString>> pending =
         std::async(std::launch::async, [&source, working] { return source.scan(*working); });
-    try {
-        return copyRecords(source, &pending);
-    } catch (const db::DatabaseBusyError &) {
-        throw;
-    } catch (const db::DbError &e) {
-        throw ImportSource::failure(source.path(), e.text());
-    }
+    return copyNamingFile(source, &pending);
 }
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
 {
+    return copyNamingFile(source, nullptr);
+}
+
+WholeFileImport::FileOutcome WholeFileImport::copyNamingFile(ImportSource &source,
+                                                             std::future<std::optional<QString>> *pending)
+{
     try {
-        return copyRecords(source);
+        return copyRecords(source, pending);
     } catch (const db::DatabaseBusyError &) {
         throw; // it names the working database, which the user must free
     } catch (const db::DbError &e) {
@@ -200,18 +200,7 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
                                   .arg(shown(source.path()))
                                   .arg(read)
                                   .arg(outcome.rows));
-        // A record the file marks as checked (1) has passed the sender's
-        // checks, not necessarily this program's: those that fail a rule
-        // here are marked as failing (2). States 0 and 2 stay as sent.
-        db::Statement mark = db.prepare(QStringLiteral("UPDATE main.") + CopyColumns::quoted(t) +
-                                        QStringLiteral(" SET RecordState = 2 WHERE c901 = ?"));
-        for (const qint64 c : source.failingChecked()) {
-            mark.reset();
-            mark.bind(1, c);
-            while (mark.step()) {
-            }
-        }
-        outcome.markedFailed = source.failingChecked().size();
+        outcome.markedFailed = source.markFailingChecked(db);
         ImportLog::add(db, ImportLog::entryFor(source, ImportLog::imported(), outcome.rows));
         tx.commit();
         outcome.imported = true;

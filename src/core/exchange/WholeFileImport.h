@@ -137,6 +137,9 @@ public:
     std::optional<QString> refusal(ImportSource &source);
 
 private:
+    // copyRecords, with any failure of the database raised as FileError
+    // naming the source file.
+    FileOutcome copyNamingFile(ImportSource &source, std::future<std::optional<QString>> *pending);
     // `pending`: the pass over the records, still running, when there is one.
     FileOutcome copyRecords(ImportSource &source, std::future<std::optional<QString>> *pending = nullptr);
     // The editor's limits for the source's columns, kept for the next file.
