@@ -41,14 +41,19 @@ void Session::requireShippedSchema(db::Database &db)
     const QString shipped = AppPaths::shippedDatabasePath();
     if (!QFileInfo::exists(shipped) || AppPaths::sameFile(shipped, db.path()))
         return;
-    QHash<QString, QString> known;
-    {
+    // The shipped file does not change while the program runs: read once.
+    static QHash<QString, QHash<QString, QString>> definitions;
+    auto found = definitions.constFind(shipped);
+    if (found == definitions.constEnd()) {
+        QHash<QString, QString> read;
         db::Database ours = db::Database::open(shipped);
         db::Statement st = ours.prepare(
             QStringLiteral("SELECT lower(name), sql FROM sqlite_master WHERE type IN ('view', 'trigger')"));
         while (st.step())
-            known.insert(st.textValue(0), st.textValue(1).simplified());
+            read.insert(st.textValue(0), st.textValue(1).simplified());
+        found = definitions.insert(shipped, read);
     }
+    const QHash<QString, QString> &known = *found;
     db::Statement st =
         db.prepare(QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN ('view', 'trigger')"));
     while (st.step()) {
