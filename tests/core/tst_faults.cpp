@@ -138,6 +138,23 @@ int holdLock(const QString &path)
     return fd;
 }
 
+// Whether another process holds the database's write lock: SQLite's
+// reserved byte, locked by a writer from its first statement to its commit.
+bool writeLockHeld(const QString &db)
+{
+    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000001;
+    probe.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 struct Run {
     int exit = -1;
     QString out, err;
@@ -256,7 +273,8 @@ private slots:
         QProcess first, second;
         pid_t firstPid = 0;
         // The first is stopped once its temporary file is there; should it
-        // have finished in that instant (a busy machine), start over.
+        // have finished in that instant, or be caught between its commit and
+        // the rename of its file (a busy machine), start over.
         for (int attempt = 0; attempt < 5 && firstPid == 0; ++attempt) {
             db = copyOfFixture(QStringLiteral("shared.mdb"));
             QDir(m_dir.filePath(QStringLiteral("shared"))).removeRecursively();
@@ -272,7 +290,7 @@ private slots:
             const pid_t pid = pid_t(first.processId());
             if (pid > 0) { // never 0: that would stop this whole process group
                 ::kill(pid, SIGSTOP);
-                if (QFileInfo::exists(firstTemp))
+                if (QFileInfo::exists(firstTemp) && writeLockHeld(db))
                     firstPid = pid;
                 else
                     ::kill(pid, SIGCONT);

@@ -106,6 +106,9 @@ TClashReviewForm::TClashReviewForm(const QString &file, const QList<exchange::Ch
     // From the keyboard: the arrows go from record to record, Space takes
     // the file's record or keeps the one here.
     m_records->installEventFilter(this);
+    // Tab goes on to the buttons, as in every other dialog, not from cell to cell.
+    m_records->setTabKeyNavigation(false);
+    m_fields->setTabKeyNavigation(false);
     if (!records.isEmpty())
         m_records->setCurrentCell(0, 1);
     resize(900, 560);
