@@ -18,7 +18,7 @@ export CCACHE_NOHASHDIR=1
 # does not bring along.
 packages=(build-essential cmake ninja-build ccache pkg-config clang-format
           qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
-          libsqlite3-dev libzip-dev libpugixml-dev libreadstat-dev libssl-dev
+          libsqlite3-dev libzip-dev libpugixml-dev libreadstat-dev libssl-dev libisal-dev
           qt6-translations-l10n fonts-noto-cjk xvfb xauth
           # the tests read the SPSS and Stata files back with readers of their own
           readstat pspp

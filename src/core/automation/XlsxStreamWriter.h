@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq::automation {
@@ -14,6 +16,36 @@ namespace tq::automation {
 class StyleSheet;
 class ZipStream;
 struct BarChart;
+
+// XML in the making: bytes that grow without first being cleared, since
+// every cell is written in place into room it has asked for.
+class RawXml {
+public:
+    // Room for `bytes` more at the end; what is written there counts once
+    // setEnd() is given where it ends.
+    char *room(std::size_t bytes)
+    {
+        if (m_size + bytes > m_capacity)
+            grow(m_size + bytes);
+        return m_data.get() + m_size;
+    }
+    void setEnd(const char *end) { m_size = std::size_t(end - m_data.get()); }
+    RawXml &operator+=(std::string_view bytes);
+    void reserve(std::size_t bytes)
+    {
+        if (bytes > m_capacity)
+            grow(bytes);
+    }
+    const char *data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(std::size_t atLeast);
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0, m_capacity = 0;
+};
 
 // A new workbook, written as a stream: rows are appended in order and
 // compressed as they come, so that a list of millions of cells never sits in
@@ -77,7 +109,16 @@ public:
     static void checkSheetName(const QString &name);
 
 private:
-    struct StyleInfo;
+    // What measuring a cell needs to know of its format.
+    struct StyleInfo {
+        QString numberFormat = QStringLiteral("General");
+        double scale = 1;       // font size against the standard font, bold a little wider
+        bool plain = true;      // numbers show as they are
+        bool thousands = false; // "#,##0": separators every three digits
+        int decimals = 0;
+        int extra = 0; // currency sign, trailing blank
+        bool date = false;
+    };
     struct Spool;
     struct DoneSheet;
 
@@ -86,9 +127,15 @@ private:
     char *beginCell(char *out, int column, int style);
     // `bytes` more at the end of the XML in hand, to be written in place;
     // written() cuts the XML back to where the writing ended.
-    char *room(std::size_t bytes);
-    void written(const char *end);
-    void measure(int column, double units, int style);
+    char *room(std::size_t bytes) { return m_raw.room(bytes); }
+    void written(const char *end) { m_raw.setEnd(end); }
+    void measure(int column, double units, int style)
+    {
+        if (m_widest.size() < std::size_t(column))
+            m_widest.resize(std::size_t(column), -1);
+        double &w = m_widest[std::size_t(column - 1)];
+        w = std::max(w, units * m_styles[std::size_t(style)].scale);
+    }
     // Creates the package and the scratch file for the rows.
     void open();
     void flushRaw(bool final);
@@ -106,7 +153,7 @@ private:
     std::unique_ptr<Spool> m_spool;
     std::unique_ptr<BarChart> m_chart;
     std::vector<DoneSheet> m_done;
-    std::string m_raw;            // XML not yet compressed
+    RawXml m_raw;                 // XML not yet compressed
     std::vector<double> m_widest; // per column, in digit widths; < 0 while not measured
     int m_fitFirst = 0, m_fitLast = -1;
     double m_fitWidest = 255;
