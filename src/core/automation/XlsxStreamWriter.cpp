@@ -173,7 +173,6 @@ double appendCellText(RawXml &out, const QString &text)
 
 } // namespace
 
-
 namespace {
 
 // A piece of XML deflated whole, ending as `flush` says.
