@@ -4,6 +4,10 @@
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
 
+#include <sqlite3.h>
+
+#include <vector>
+
 namespace tq::exchange {
 
 std::optional<ClashPolicy::Choice> ClashPolicy::parse(const QString &word)
@@ -53,6 +57,11 @@ QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias)
                                   QStringLiteral(" AS m ON m.c901 = s.c901 ORDER BY s.c901"));
     sqlite3_stmt *raw = st.handle();
     QList<ChangedRecord> records;
+    struct Differing {
+        int column;
+        sqlite3_value *before, *after;
+    };
+    std::vector<Differing> differing;
     while (st.step()) {
         ChangedRecord r;
         r.code = st.intValue(0);
@@ -60,9 +69,17 @@ QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias)
             r.nameBefore = st.textValue(1 + name);
             r.nameAfter = st.textValue(1 + n + name);
         }
-        for (int i = 0; i < n; ++i)
-            if (!RecordDifference::sameValue(raw, 1 + i, raw, 1 + n + i))
-                r.fields.append({columns.at(i), st.value(1 + i), st.value(1 + n + i)});
+        differing.clear();
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value *before = sqlite3_column_value(raw, 1 + i);
+            sqlite3_value *after = sqlite3_column_value(raw, 1 + n + i);
+            if (!RecordDifference::sameValue(before, after))
+                differing.push_back({i, before, after});
+        }
+        r.fields.reserve(qsizetype(differing.size()));
+        for (const Differing &d : differing)
+            r.fields.append(
+                {columns.at(d.column), RecordDifference::valueOf(d.before), RecordDifference::valueOf(d.after)});
         records.append(std::move(r));
     }
     return records;

@@ -223,6 +223,33 @@ qint64 ImportSource::markFailingChecked(db::Database &working, const QSet<qint64
     return marked;
 }
 
+QStringList ImportSource::arrivingValues(db::Database &working, const QStringList &columns,
+                                         const QString &qualifier) const
+{
+    const bool marking = !m_failingChecked.isEmpty();
+    if (marking) {
+        working.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tq_failing (code INTEGER PRIMARY KEY)"));
+        working.exec(QStringLiteral("DELETE FROM temp.tq_failing"));
+        db::Statement add = working.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.tq_failing (code) VALUES (?)"));
+        for (const qint64 c : m_failingChecked) {
+            add.reset();
+            add.bind(1, c);
+            while (add.step()) {
+            }
+        }
+    }
+    QStringList values;
+    values.reserve(columns.size());
+    for (const QString &c : columns) {
+        const QString value = qualifier + CopyColumns::quoted(c);
+        values << (marking && c.compare(QLatin1String("RecordState"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("CASE WHEN %1c901 IN (SELECT code FROM temp.tq_failing) THEN 2 ELSE %2 END")
+                             .arg(qualifier, value)
+                       : value);
+    }
+    return values;
+}
+
 const QStringList &ImportSource::columns()
 {
     if (!m_columns)

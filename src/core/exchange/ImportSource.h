@@ -110,6 +110,13 @@ public:
     // failingChecked() except those of `kept` (records here left as they
     // were); how many. In the import's transaction.
     qint64 markFailingChecked(db::Database &working, const QSet<qint64> &kept = {}) const;
+    // The values that copy `columns` of this file's records (named through
+    // `qualifier`, "s." say) into `working`, with the records of
+    // failingChecked() arriving as failing (2), so that none is written
+    // twice; their codes are put in a table of the working connection's own.
+    // In the import's transaction.
+    QStringList arrivingValues(db::Database &working, const QStringList &columns,
+                               const QString &qualifier = QString()) const;
 
 private:
     std::optional<QString> scan(db::Database *working);

@@ -19,21 +19,42 @@ QStringList RecordDifference::comparedColumns(const QStringList &columns)
 
 bool RecordDifference::sameValue(sqlite3_stmt *a, int ia, sqlite3_stmt *b, int ib)
 {
-    const int ta = sqlite3_column_type(a, ia);
-    const int tb = sqlite3_column_type(b, ib);
+    return sameValue(sqlite3_column_value(a, ia), sqlite3_column_value(b, ib));
+}
+
+bool RecordDifference::sameValue(sqlite3_value *a, sqlite3_value *b)
+{
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL)
         return ta == tb;
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
-        return sqlite3_column_int64(a, ia) == sqlite3_column_int64(b, ib);
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
     const auto numeric = [](int t) { return t == SQLITE_INTEGER || t == SQLITE_FLOAT; };
     if (numeric(ta) && numeric(tb))
-        return sqlite3_column_double(a, ia) == sqlite3_column_double(b, ib);
+        return sqlite3_value_double(a) == sqlite3_value_double(b);
     if (ta != tb)
         return false;
-    const void *pa = sqlite3_column_blob(a, ia);
-    const void *pb = sqlite3_column_blob(b, ib);
-    const int na = sqlite3_column_bytes(a, ia);
-    return na == sqlite3_column_bytes(b, ib) && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
+    const void *pa = sqlite3_value_blob(a);
+    const void *pb = sqlite3_value_blob(b);
+    const int na = sqlite3_value_bytes(a);
+    return na == sqlite3_value_bytes(b) && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
+}
+
+QVariant RecordDifference::valueOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default:
+        return {};
+    }
 }
 
 } // namespace tq::exchange

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace tq::exchange {
 
@@ -38,6 +39,12 @@ public:
     // column `ib` of `b`'s row: both empty, the same number (an integer and a
     // real compare by value), or the same text or bytes.
     static bool sameValue(sqlite3_stmt *a, int ia, sqlite3_stmt *b, int ib);
+    // The same of two values of rows in hand, as sqlite3_column_value gives
+    // them: read on the thread that steps their statements, as everything of
+    // a connection here is.
+    static bool sameValue(sqlite3_value *a, sqlite3_value *b);
+    // Such a value as db::Statement::value gives it.
+    static QVariant valueOf(sqlite3_value *v);
 };
 
 } // namespace tq::exchange

@@ -16,7 +16,8 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
     const QString &t = ImportSource::table();
     const QString here = QStringLiteral("main.") + CopyColumns::quoted(t);
     const QString there = alias + u'.' + CopyColumns::quoted(t);
-    const QString columns = CopyColumns::list(db.columnNames(t));
+    const QStringList workingColumns = db.columnNames(t);
+    const QString columns = CopyColumns::list(workingColumns);
 
     db::Transaction tx(db);
     const QList<ChangedRecord> clashes = ClashReview::read(db, alias);
@@ -26,10 +27,13 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
     if (!taken)
         return false;
 
+    // Records the file marks as checked that fail here come in as failing.
+    const QStringList arriving = source.arrivingValues(db, workingColumns, QStringLiteral("s."));
     const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + there).toLongLong();
-    const qint64 added = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
-                                 QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there +
-                                 QStringLiteral(" WHERE c901 NOT IN (SELECT c901 FROM ") + here + QStringLiteral(")"));
+    const qint64 added =
+        db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") +
+                arriving.join(u',') + QStringLiteral(" FROM ") + there +
+                QStringLiteral(" AS s WHERE s.c901 NOT IN (SELECT c901 FROM ") + here + QStringLiteral(")"));
     const auto refused = [&](qint64 accepted) {
         return db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
                                .arg(QDir::toNativeSeparators(source.path()))
@@ -65,13 +69,16 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
         const QString chosen = QStringLiteral(" WHERE c901 IN (SELECT code FROM temp.tq_replaced)");
         db.exec(QStringLiteral("DELETE FROM ") + here + chosen);
         const qint64 in = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
-                                  QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + there + chosen);
+                                  QStringLiteral(") SELECT ") + arriving.join(u',') + QStringLiteral(" FROM ") + there +
+                                  QStringLiteral(" AS s") + chosen);
         db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
         // A trigger may drop rows without a word: the file lands whole.
         if (in != replaced.size())
             throw refused(added + in);
     }
-    const qint64 markedFailed = source.markFailingChecked(db, kept);
+    qint64 markedFailed = 0;
+    for (const qint64 c : source.failingChecked())
+        markedFailed += kept.contains(c) ? 0 : 1;
 
     ImportLog::Entry entry = ImportLog::entryFor(source, ImportLog::imported());
     entry.added = added;

@@ -185,8 +185,15 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
     db::Attachment attached(db, source.copyPath(), SourceAlias, db::Attachment::Mode::ReadOnly);
     try {
         db::Transaction tx(db);
+        // With the pass done, records the file marks as checked that fail
+        // here come in as failing; with the pass still running they are
+        // marked after it.
+        const QString arriving =
+            pending ? select
+                    : QStringLiteral(" SELECT ") + source.arrivingValues(db, m_workingColumns).join(u',') +
+                          QStringLiteral(" FROM ") + SourceAlias + QStringLiteral(".") + CopyColumns::quoted(t);
         outcome.rows = db.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(t) + QStringLiteral(" (") +
-                               columns + QStringLiteral(")") + select);
+                               columns + QStringLiteral(")") + arriving);
         if (auto why = scanRefusal()) {
             outcome.rows = 0;
             outcome.refusal = why;
@@ -200,7 +207,7 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
                                   .arg(shown(source.path()))
                                   .arg(read)
                                   .arg(outcome.rows));
-        outcome.markedFailed = source.markFailingChecked(db);
+        outcome.markedFailed = pending ? source.markFailingChecked(db) : source.failingChecked().size();
         ImportLog::add(db, ImportLog::entryFor(source, ImportLog::imported(), outcome.rows));
         tx.commit();
         outcome.imported = true;
