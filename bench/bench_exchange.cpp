@@ -20,13 +20,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tq;
 using namespace tq::bench;
@@ -204,29 +207,40 @@ int benchExchange(int records)
         exchange::ReportExport(s, ui).write(batch.last(), QStringLiteral("县%1").arg(i));
     }
     {
-        const QString target = copyOf(big, dir.filePath(QStringLiteral("batch.mdb")));
-        Session s;
-        s.openDatabase(target);
-        exchange::WholeFileImport::BatchOutcome outcome;
-        Time took;
-        measure(took, [&] { exchange::WholeFileImport(s, dir.path(), ui).importFiles(batch, outcome); });
-        if (outcome.records != 10000)
-            out() << "the batch did not add every record: " << outcome.records << "\n";
-        // The shell, one run per file, on the same files as they are once
-        // restored (the program restores each in its copy).
+        // Three rounds each, interleaved, on fresh copies of the big database;
+        // the best of each is kept.
+        Time took, theirs;
         QStringList restored;
         for (int i = 0; i < batch.size(); ++i) {
             exchange::ImportSource one(batch.at(i), true);
             restored << copyOf(one.copyPath(), dir.filePath(QStringLiteral("c%1-plain.mdb").arg(i)));
         }
-        Time theirs;
-        theirs.wall = theirs.cpu = 0;
-        const QString shellTarget = copyOf(big, dir.filePath(QStringLiteral("batch-shell.mdb")));
-        for (const QString &one : restored) {
-            Time each;
-            shell(each, shellTarget, QStringLiteral("ATTACH %1 AS src; ").arg(sqlText(one)) + insert);
-            theirs.wall += each.wall;
-            theirs.cpu += each.cpu;
+        for (int round = 0; round < 3; ++round) {
+            // The copies are on disk before the clock starts: the first commit
+            // must not pay for writing them.
+            const QString target = copyOf(big, dir.filePath(QStringLiteral("batch.mdb")));
+            ::sync();
+            {
+                Session s;
+                s.openDatabase(target);
+                exchange::WholeFileImport::BatchOutcome outcome;
+                measure(took, [&] { exchange::WholeFileImport(s, dir.path(), ui).importFiles(batch, outcome); });
+                if (outcome.records != 10000)
+                    out() << "the batch did not add every record: " << outcome.records << "\n";
+            }
+            // The shell, one run per file, on the same files as they are once
+            // restored (the program restores each in its copy).
+            Time shellRound;
+            shellRound.wall = shellRound.cpu = 0;
+            const QString shellTarget = copyOf(big, dir.filePath(QStringLiteral("batch-shell.mdb")));
+            ::sync();
+            for (const QString &one : restored) {
+                Time each;
+                shell(each, shellTarget, QStringLiteral("ATTACH %1 AS src; ").arg(sqlText(one)) + insert);
+                shellRound.wall += each.wall;
+                shellRound.cpu += each.cpu;
+            }
+            theirs.keepBest(shellRound.wall, shellRound.cpu);
         }
         figure(QStringLiteral("batch import of 50 files of 200 records into %1").arg(records), took,
                QStringLiteral("shell, one ATTACH + INSERT ... SELECT run per file"), theirs);

@@ -682,6 +682,36 @@ private slots:
         QVERIFY(again.viewed.isEmpty());
     }
 
+    // A file that cannot be opened ends the batch at its turn, although the
+    // batch opens each file while the one before it is still being checked:
+    // the files before it are in, the ones after it untried.
+    void batchStopsAtAFileThatCannotBeOpened()
+    {
+        const QString ok = report(database(QStringLiteral("甲"), {51, 52}), QStringLiteral("甲县"));
+        const QString junk = m_dir.filePath(QStringLiteral("junk%1.mdb").arg(++m_serial));
+        {
+            QFile f(junk);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        const QString also = report(database(QStringLiteral("丙"), {53}), QStringLiteral("丙县"));
+
+        Session s;
+        s.openDatabase(database(QStringLiteral("市"), {1}));
+        test::ScriptedInteraction ui;
+        QString told;
+        try {
+            WholeFileImport(s, m_dir.path(), ui).MultiImport({ok, junk, also});
+        } catch (const Error &e) {
+            told = e.text();
+        }
+        QVERIFY2(told.endsWith(QStringLiteral("已经导入的文件：\n    ") + QDir::toNativeSeparators(ok) +
+                               QStringLiteral("\n出错的文件：\n    ") + QDir::toNativeSeparators(junk) +
+                               QStringLiteral("\n没有导入的文件：\n    ") + QDir::toNativeSeparators(also)),
+                 qPrintable(told));
+        QCOMPARE(codesOf(s.db()), QStringLiteral("1,51,52"));
+    }
+
     void batchBrowse()
     {
         const QString a = report(database(QStringLiteral("甲"), {41}), QStringLiteral("甲县"));

@@ -197,6 +197,14 @@ Database Database::open(const QString &path)
     if (!info.isFile())
         throw DbError(QStringLiteral("不是数据库文件：%1").arg(QDir::toNativeSeparators(path)));
 
+    // The engine's memory statistics take a lock shared by every
+    // connection at each allocation; nothing here reads them, and an import
+    // checks a file on one thread while copying it on another.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
     sqlite3 *raw = nullptr;
     const QByteArray p = QFile::encodeName(info.absoluteFilePath());
     // URIs only for the program's own read-only attachments: the file's own

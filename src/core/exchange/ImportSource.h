@@ -99,6 +99,15 @@ public:
     // Why the file's table does not fit dt_data of `working` (missing on
     // either side, a column missing or extra); no record is read.
     std::optional<QString> schemaRefusal(db::Database &working) { return columnRefusal(working, true); }
+    // The same for a batch that knows the working table's columns as
+    // canonicalColumns() gives them (lower case, sorted): a file with the
+    // very same columns passes without a look at the working file.
+    std::optional<QString> schemaRefusal(db::Database &working, const QStringList &workingCanonical)
+    {
+        if (!workingCanonical.isEmpty() && canonicalColumns() == workingCanonical)
+            return std::nullopt;
+        return schemaRefusal(working);
+    }
     // refusal(working, true), its code check done by scan().
     std::optional<QString> wholeFileRefusal(db::Database &working);
     bool isScanned() const { return m_scanned; }

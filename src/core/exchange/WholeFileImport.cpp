@@ -6,6 +6,7 @@
 #include "common/Error.h"
 #include "common/Gbk.h"
 #include "common/Interaction.h"
+#include "common/WorkerThread.h"
 #include "db/Database.h"
 #include "exchange/ChangeReport.h"
 #include "exchange/CopyColumns.h"
@@ -16,6 +17,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <utility>
 
 namespace tq::exchange {
 
@@ -124,10 +130,17 @@ std::optional<QString> WholeFileImport::refusal(ImportSource &source)
     return source.wholeFileRefusal(m_session.db());
 }
 
-WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source)
+WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source,
+                                                            const std::function<void()> &meanwhile)
 {
     FileOutcome outcome;
-    if (auto why = source.schemaRefusal(m_session.db())) {
+    if (m_workingCanonical.isEmpty()) {
+        m_workingCanonical = m_session.db().columnNames(ImportSource::table());
+        for (QString &n : m_workingCanonical)
+            n = n.toLower();
+        std::sort(m_workingCanonical.begin(), m_workingCanonical.end());
+    }
+    if (auto why = source.schemaRefusal(m_session.db(), m_workingCanonical)) {
         outcome.refusal = why;
         return outcome;
     }
@@ -135,9 +148,21 @@ WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source
     // The pass reads the private copy on its own connection; the working
     // connection is not touched by it (the limits are made already).
     db::Database *working = &m_session.db();
-    std::future<std::optional<QString>> pending =
-        std::async(std::launch::async, [&source, working] { return source.scan(*working); });
-    return copyNamingFile(source, &pending);
+    if (!m_passes)
+        m_passes = std::make_unique<WorkerThread>();
+    std::future<std::optional<QString>> pending = m_passes->run<std::optional<QString>>(
+        [&source, working]() -> std::optional<QString> { return source.scan(*working); });
+    // The pass reads `source`: it ends before anything else does, whatever
+    // becomes of the copy.
+    struct Waiting {
+        std::future<std::optional<QString>> &pass;
+        ~Waiting()
+        {
+            if (pass.valid())
+                pass.wait();
+        }
+    } waiting{pending};
+    return copyNamingFile(source, &pending, meanwhile);
 }
 
 WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
@@ -146,10 +171,11 @@ WholeFileImport::FileOutcome WholeFileImport::importSource(ImportSource &source)
 }
 
 WholeFileImport::FileOutcome WholeFileImport::copyNamingFile(ImportSource &source,
-                                                             std::future<std::optional<QString>> *pending)
+                                                             std::future<std::optional<QString>> *pending,
+                                                             const std::function<void()> &meanwhile)
 {
     try {
-        return copyRecords(source, pending);
+        return copyRecords(source, pending, meanwhile);
     } catch (const db::DatabaseBusyError &) {
         throw; // it names the working database, which the user must free
     } catch (const db::DbError &e) {
@@ -160,7 +186,8 @@ WholeFileImport::FileOutcome WholeFileImport::copyNamingFile(ImportSource &sourc
 }
 
 WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
-                                                          std::future<std::optional<QString>> *pending)
+                                                          std::future<std::optional<QString>> *pending,
+                                                          const std::function<void()> &meanwhile)
 {
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
@@ -175,9 +202,12 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
         source.scan(db);
     // Whatever happens to the copy, the pass is waited for before anything
     // of it is kept; what it refuses is the file's own fault and comes first.
+    bool idled = false;
     const auto scanRefusal = [&]() -> std::optional<QString> {
         if (!pending || !pending->valid())
             return std::nullopt;
+        if (meanwhile && !std::exchange(idled, true))
+            meanwhile();
         return pending->get();
     };
     // Read-only: the import's transaction then locks and syncs only the
@@ -346,12 +376,43 @@ void WholeFileImport::importFiles(const QStringList &paths, BatchOutcome &outcom
         return;
     const int step = 100 / int(paths.size());
     int done = 0;
-    for (const QString &path : paths) {
+    // The next file is opened (copied, its tables and columns read) while
+    // this one's records are still being checked on the second thread,
+    // which takes longer than their copy. What goes wrong in opening it is
+    // told when its turn comes, as if it had been opened then.
+    struct Opened {
+        std::unique_ptr<ImportSource> source;
+        std::exception_ptr failure;
+    };
+    std::optional<Opened> ahead;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
         // A file that ends the batch: the ones after it were not tried.
         outcome.stoppedAt = path;
-        outcome.untried = paths.mid(paths.indexOf(path) + 1);
-        ImportSource source(path, true);
-        const FileOutcome one = importChecked(source);
+        outcome.untried = paths.mid(i + 1);
+        std::unique_ptr<ImportSource> opened;
+        if (ahead) {
+            Opened next = std::move(*ahead);
+            ahead.reset();
+            if (next.failure)
+                std::rethrow_exception(next.failure);
+            opened = std::move(next.source);
+        } else {
+            opened = std::make_unique<ImportSource>(path, true);
+        }
+        ImportSource &source = *opened;
+        const auto openNext = [&] {
+            if (i + 1 >= paths.size())
+                return;
+            ahead.emplace();
+            try {
+                ahead->source = std::make_unique<ImportSource>(paths.at(i + 1), true);
+                ahead->source->canonicalColumns();
+            } catch (...) {
+                ahead->failure = std::current_exception();
+            }
+        };
+        const FileOutcome one = importChecked(source, openNext);
         if (const auto &why = one.refusal) {
             ImportLog::addRefused(m_session.db(), source, ImportLog::notImported(), *why);
             m_ui.message(*why);

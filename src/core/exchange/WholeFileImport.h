@@ -16,6 +16,7 @@
 namespace tq {
 class Interaction;
 class Session;
+class WorkerThread;
 } // namespace tq
 namespace tq::db {
 class Database;
@@ -130,8 +131,10 @@ public:
     // refusal() and importSource() at once: the pass over the file's records
     // runs on a second thread while they are copied, and what it refuses is
     // undone before the commit (FileOutcome::refusal). For the batch and the
-    // command line, which ask nothing in between.
-    FileOutcome importChecked(ImportSource &source);
+    // command line, which ask nothing in between. `meanwhile` runs on this
+    // thread once the records are copied, while the pass may still be
+    // running; it must not throw.
+    FileOutcome importChecked(ImportSource &source, const std::function<void()> &meanwhile = {});
     // Why the file cannot be imported at all: its tables, its codes, a value
     // no entry box can produce.
     std::optional<QString> refusal(ImportSource &source);
@@ -139,9 +142,11 @@ public:
 private:
     // copyRecords, with any failure of the database raised as FileError
     // naming the source file.
-    FileOutcome copyNamingFile(ImportSource &source, std::future<std::optional<QString>> *pending);
+    FileOutcome copyNamingFile(ImportSource &source, std::future<std::optional<QString>> *pending,
+                               const std::function<void()> &meanwhile = {});
     // `pending`: the pass over the records, still running, when there is one.
-    FileOutcome copyRecords(ImportSource &source, std::future<std::optional<QString>> *pending = nullptr);
+    FileOutcome copyRecords(ImportSource &source, std::future<std::optional<QString>> *pending = nullptr,
+                            const std::function<void()> &meanwhile = {});
     // The editor's limits for the source's columns, kept for the next file.
     void prepareLimits(ImportSource &source);
     void writeReport(const QByteArray &bytes);
@@ -155,7 +160,9 @@ private:
     ClashChooser *m_chooser = nullptr;
     std::unique_ptr<ImportValueCheck> m_limits; // for the columns m_limitColumns
     QStringList m_limitColumns;
-    QStringList m_workingColumns; // dt_data's, read by the first file's copy
+    QStringList m_workingColumns;           // dt_data's, read by the first file's copy
+    QStringList m_workingCanonical;         // the same in lower case and sorted, for a batch's schema checks
+    std::unique_ptr<WorkerThread> m_passes; // where importChecked's passes run
 };
 
 } // namespace tq::exchange
