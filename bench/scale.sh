@@ -4,7 +4,8 @@
 # its own. The databases are generated once and kept in DATA (outside the
 # source tree; about 430 MB at a million records). Each job's figures, with
 # the reference it prints beside them, go to DATA/logs/SIZE-JOB.log; the last
-# lines are the peak resident memory of every run.
+# lines are the peak resident memory of every run. The import jobs (exchange,
+# clash: replace and compare) build their own databases of each size.
 #
 #   bench/scale.sh BUILD_DIR [DATA] [SIZES] [JOBS]
 #   bench/scale.sh build /work/scale-data "10000 100000" "check export"
@@ -12,7 +13,7 @@ set -eu
 build=$(cd "${1:?build folder}" && pwd)
 data=${2:-/work/scale-data}
 sizes=${3:-10000 100000 1000000}
-jobs=${4:-list check summary export statfiles maintenance exchange}
+jobs=${4:-list check summary export statfiles maintenance exchange clash}
 bench="$build/bench/tq_bench"
 mkdir -p "$data/logs"
 
@@ -33,7 +34,7 @@ for n in $sizes; do
             ;;
         esac
         case $job in
-        exchange) set -- "$job" --records "$n" ;;
+        exchange | clash) set -- "$job" --records "$n" ;;
         *) set -- "$job" --db "$work" ;;
         esac
         echo "== $n records: $job"
