@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tq::automation {
@@ -21,6 +22,21 @@ struct BarChart;
 // every cell is written in place into room it has asked for.
 class RawXml {
 public:
+    RawXml() = default;
+    // What is moved leaves an empty buffer behind.
+    RawXml(RawXml &&other) noexcept
+        : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0))
+    {
+    }
+    RawXml &operator=(RawXml &&other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
     // Room for `bytes` more at the end; what is written there counts once
     // setEnd() is given where it ends.
     char *room(std::size_t bytes)
