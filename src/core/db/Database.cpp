@@ -16,6 +16,20 @@ namespace tq::db {
 
 namespace {
 
+// Settings of the engine itself, made before its first connection (every
+// connection here is opened in this file, after this). Its memory
+// statistics take a lock shared by every connection at each allocation;
+// nothing here reads them, and an import checks a file on one thread while
+// copying it on another.
+void configureEngine()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
 // int(x): the next whole number downwards, as the summary formulas expect.
 void sqlInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -197,14 +211,7 @@ Database Database::open(const QString &path)
     if (!info.isFile())
         throw DbError(QStringLiteral("不是数据库文件：%1").arg(QDir::toNativeSeparators(path)));
 
-    // The engine's memory statistics take a lock shared by every
-    // connection at each allocation; nothing here reads them, and an import
-    // checks a file on one thread while copying it on another.
-    static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    Q_UNUSED(configured);
+    configureEngine();
     sqlite3 *raw = nullptr;
     const QByteArray p = QFile::encodeName(info.absoluteFilePath());
     // URIs only for the program's own read-only attachments: the file's own
@@ -297,6 +304,7 @@ void Database::createEmpty(const QString &path)
         throw DbError(QStringLiteral("文件已经存在：%1").arg(QDir::toNativeSeparators(path)));
     sqlite3 *raw = nullptr;
     const QByteArray p = QFile::encodeName(path);
+    configureEngine();
     const int rc = sqlite3_open_v2(p.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QString why;
     if (rc != SQLITE_OK)
@@ -349,6 +357,7 @@ void Database::copyFile(const QString &source, const QString &target, const QStr
     out.open();
     sqlite3 *dest = nullptr;
     const QByteArray destName = QFile::encodeName(out.temporaryPath());
+    configureEngine();
     int rc = sqlite3_open_v2(destName.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(dest, 1);

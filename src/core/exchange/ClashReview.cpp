@@ -4,10 +4,6 @@
 #include "exchange/CopyColumns.h"
 #include "exchange/ImportSource.h"
 
-#include <sqlite3.h>
-
-#include <vector>
-
 namespace tq::exchange {
 
 std::optional<ClashPolicy::Choice> ClashPolicy::parse(const QString &word)
@@ -38,10 +34,10 @@ std::optional<QSet<qint64>> ClashPolicy::choose(const QString &, const QList<Cha
     return taken;
 }
 
-QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias)
+QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias, const QStringList &workingColumns)
 {
     const QString &t = ImportSource::table();
-    const QStringList columns = RecordDifference::comparedColumns(db.columnNames(t));
+    const QStringList columns = RecordDifference::comparedColumns(workingColumns);
     QStringList here, there;
     int name = -1;
     for (int i = 0; i < columns.size(); ++i) {
@@ -55,13 +51,7 @@ QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias)
                                   QStringLiteral(" FROM ") + alias + u'.' + CopyColumns::quoted(t) +
                                   QStringLiteral(" AS s JOIN main.") + CopyColumns::quoted(t) +
                                   QStringLiteral(" AS m ON m.c901 = s.c901 ORDER BY s.c901"));
-    sqlite3_stmt *raw = st.handle();
     QList<ChangedRecord> records;
-    struct Differing {
-        int column;
-        sqlite3_value *before, *after;
-    };
-    std::vector<Differing> differing;
     while (st.step()) {
         ChangedRecord r;
         r.code = st.intValue(0);
@@ -69,17 +59,7 @@ QList<ChangedRecord> ClashReview::read(db::Database &db, const QString &alias)
             r.nameBefore = st.textValue(1 + name);
             r.nameAfter = st.textValue(1 + n + name);
         }
-        differing.clear();
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value *before = sqlite3_column_value(raw, 1 + i);
-            sqlite3_value *after = sqlite3_column_value(raw, 1 + n + i);
-            if (!RecordDifference::sameValue(before, after))
-                differing.push_back({i, before, after});
-        }
-        r.fields.reserve(qsizetype(differing.size()));
-        for (const Differing &d : differing)
-            r.fields.append(
-                {columns.at(d.column), RecordDifference::valueOf(d.before), RecordDifference::valueOf(d.after)});
+        r.fields = RecordDifference::fields(columns, st.handle(), 1, st.handle(), 1 + n);
         records.append(std::move(r));
     }
     return records;

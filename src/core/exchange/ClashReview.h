@@ -42,8 +42,9 @@ private:
 class ClashReview {
 public:
     // Every record of `alias`.dt_data whose code is in main.dt_data, beside
-    // the record here, in code order, with the fields that differ.
-    static QList<ChangedRecord> read(db::Database &db, const QString &alias);
+    // the record here, in code order, with the fields that differ;
+    // `workingColumns` are main.dt_data's.
+    static QList<ChangedRecord> read(db::Database &db, const QString &alias, const QStringList &workingColumns);
 };
 
 } // namespace tq::exchange

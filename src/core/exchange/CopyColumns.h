@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace tq::db {
+class Database;
+}
 
 namespace tq::exchange {
 
@@ -17,6 +22,11 @@ public:
     // The first of `wanted` that `have` lacks (names compared without regard
     // to case), or an empty text when `have` holds them all.
     static QString firstMissing(const QStringList &wanted, const QStringList &have);
+    // `codes` in temp.`name`, a table of the connection's own (made when
+    // missing, emptied first), so that one statement takes those records:
+    // gives "(SELECT code FROM temp.name)" for an IN. `name` is the
+    // program's own.
+    static QString codeSet(db::Database &db, const QString &name, const QList<qint64> &codes);
 };
 
 } // namespace tq::exchange

@@ -56,6 +56,7 @@ FileCompare::Result FileCompare::compare(const QString &first, const QString &se
 
     // Both in code order: one pass over each.
     Result r;
+    r.places = ChangeReport::places(a.db());
     bool moreA = sa.step(), moreB = sb.step();
     while (moreA || moreB) {
         const qint64 ca = moreA ? sa.intValue(0) : 0;
@@ -68,9 +69,7 @@ FileCompare::Result FileCompare::compare(const QString &first, const QString &se
             moreB = sb.step();
         } else {
             ChangedRecord c;
-            for (int i = 0; i < columns.size(); ++i)
-                if (!RecordDifference::sameValue(sa.handle(), 1 + i, sb.handle(), 1 + i))
-                    c.fields.append({columns.at(i), sa.value(1 + i), sb.value(1 + i)});
+            c.fields = RecordDifference::fields(columns, sa.handle(), 1, sb.handle(), 1);
             if (c.identical()) {
                 ++r.equal;
             } else {
@@ -88,9 +87,6 @@ FileCompare::Result FileCompare::compare(const QString &first, const QString &se
 
 void FileCompare::write(const Result &result, const QString &first, const QString &second, const QString &path)
 {
-    ImportSource a(first, true);
-    const QHash<QString, ChangeReport::Place> places = ChangeReport::places(a.db());
-
     automation::XlsxStreamWriter w(path);
     automation::CellFormat bold;
     bold.bold = true;
@@ -125,7 +121,7 @@ void FileCompare::write(const Result &result, const QString &first, const QStrin
     int row = 2;
     for (const ChangedRecord &r : result.changed)
         for (const FieldChange &f : r.fields)
-            ChangeReport::addRow(w, row++, r, f, places.value(f.field.toLower()));
+            ChangeReport::addRow(w, row++, r, f, result.places.value(f.field.toLower()));
     w.finish();
 }
 

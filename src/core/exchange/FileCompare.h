@@ -1,6 +1,9 @@
 #pragma once
 
+#include "exchange/ChangeReport.h"
 #include "exchange/RecordDifference.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QString>
@@ -28,6 +31,7 @@ public:
         QList<Record> onlySecond;
         QList<ChangedRecord> changed; // before: the first file, after: the second
         qint64 equal = 0;
+        QHash<QString, ChangeReport::Place> places; // the first file's fields, for the workbook
         bool same() const { return onlyFirst.isEmpty() && onlySecond.isEmpty() && changed.isEmpty(); }
         // "只在甲中 1 个，只在乙中 2 个，有变化 3 个，相同 4 个" in the files' own words.
         QString summary() const;
@@ -36,8 +40,8 @@ public:
     // Raises tq::Error (the import's words) for a file that cannot be read as
     // a survey file, or when the two files' record columns differ.
     static Result compare(const QString &first, const QString &second);
-    // The result as a workbook of three sheets, captions from the first
-    // file's field catalogue.
+    // The result as a workbook of four sheets, captions from the first
+    // file's field catalogue (read by compare()).
     static void write(const Result &result, const QString &first, const QString &second, const QString &path);
 
     // The main window's command: two files chosen, compared, the summary

@@ -26,6 +26,15 @@ namespace tq::exchange {
 
 namespace {
 
+// A code stored as a fraction or a text would be taken for another record's
+// code by everything that works by code; such files are sent back.
+QString notWholeCodes(const QString &path, qint64 n)
+{
+    return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(n);
+}
+
 DamagedFileError damaged(const QString &path, const QString &why)
 {
     return DamagedFileError(QStringLiteral("文件'%1'已经损坏或者不是数据库文件，不能导入（%2）。")
@@ -227,24 +236,14 @@ QStringList ImportSource::arrivingValues(db::Database &working, const QStringLis
                                          const QString &qualifier) const
 {
     const bool marking = !m_failingChecked.isEmpty();
-    if (marking) {
-        working.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tq_failing (code INTEGER PRIMARY KEY)"));
-        working.exec(QStringLiteral("DELETE FROM temp.tq_failing"));
-        db::Statement add = working.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.tq_failing (code) VALUES (?)"));
-        for (const qint64 c : m_failingChecked) {
-            add.reset();
-            add.bind(1, c);
-            while (add.step()) {
-            }
-        }
-    }
+    const QString failing =
+        marking ? CopyColumns::codeSet(working, QStringLiteral("tq_failing"), m_failingChecked) : QString();
     QStringList values;
     values.reserve(columns.size());
     for (const QString &c : columns) {
         const QString value = qualifier + CopyColumns::quoted(c);
         values << (marking && c.compare(QLatin1String("RecordState"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral("CASE WHEN %1c901 IN (SELECT code FROM temp.tq_failing) THEN 2 ELSE %2 END")
-                             .arg(qualifier, value)
+                       ? QStringLiteral("CASE WHEN %1c901 IN %2 THEN 2 ELSE %3 END").arg(qualifier, failing, value)
                        : value);
     }
     return values;
@@ -257,16 +256,27 @@ const QStringList &ImportSource::columns()
     return *m_columns;
 }
 
+QStringList ImportSource::canonical(QStringList columns)
+{
+    for (QString &n : columns)
+        n = n.toLower();
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
 const QStringList &ImportSource::canonicalColumns()
 {
-    if (!m_canonical) {
-        QStringList names = columns();
-        for (QString &n : names)
-            n = n.toLower();
-        std::sort(names.begin(), names.end());
-        m_canonical = names;
-    }
+    if (!m_canonical)
+        m_canonical = canonical(columns());
     return *m_canonical;
+}
+
+db::DbError ImportSource::shortfall(qint64 accepted) const
+{
+    return db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
+                           .arg(QDir::toNativeSeparators(m_path))
+                           .arg(m_rows)
+                           .arg(accepted));
 }
 
 std::optional<QString> ImportSource::columnRefusal(db::Database &working, bool everyColumn)
@@ -293,13 +303,8 @@ std::optional<QString> ImportSource::refusal(db::Database &working, bool everyCo
 {
     if (auto why = columnRefusal(working, everyColumn))
         return why;
-    // A code stored as a fraction or a text would be taken for another
-    // record's code by everything that works by code; such files are sent
-    // back to whoever made them.
     if (const qint64 n = db::CodeCheck::countNotWhole(m_db); n > 0)
-        return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
-            .arg(QDir::toNativeSeparators(m_path))
-            .arg(n);
+        return notWholeCodes(m_path, n);
     return std::nullopt;
 }
 
@@ -414,9 +419,7 @@ std::optional<QString> ImportSource::scan(db::Database *working)
     }
     m_scanned = working != nullptr;
     if (notWhole > 0)
-        return QStringLiteral("您选择的文件 %1 中有 %2 个记录的单位编号不是整数，不能导入。请核对这些记录的单位编号。")
-            .arg(shownPath)
-            .arg(notWhole);
+        return notWholeCodes(m_path, notWhole);
     // A record without a code, or two records under one code, is the file's
     // own fault: no record of the working database is involved.
     if (missing > 0)

@@ -51,6 +51,8 @@ public:
     static QString failureSentence(const QString &path);
     // That sentence and `why` as one error, for the command to show.
     static FileError failure(const QString &path, const QString &why);
+    // Column names as a seal orders them: lower case, sorted.
+    static QStringList canonical(QStringList columns);
 
     // Copies and checks `path`. Raises DatabaseBusyError when another
     // program is writing it, FileError when it cannot be read or copied,
@@ -114,6 +116,9 @@ public:
     // After scan(): the number of records, and the codes of the records the
     // file marks as checked that fail a rule here.
     qint64 rowCount() const { return m_rows; }
+    // The error for a copy that took `accepted` of the file's rowCount()
+    // records (a trigger dropped some): nothing of the file is kept.
+    db::DbError shortfall(qint64 accepted) const;
     const QList<qint64> &failingChecked() const { return m_failingChecked; }
     // Marks as failing (2), in dt_data of `working`, the records of
     // failingChecked() except those of `kept` (records here left as they

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <vector>
 
 namespace tq::exchange {
 
@@ -17,12 +18,12 @@ QStringList RecordDifference::comparedColumns(const QStringList &columns)
     return compared;
 }
 
-bool RecordDifference::sameValue(sqlite3_stmt *a, int ia, sqlite3_stmt *b, int ib)
-{
-    return sameValue(sqlite3_column_value(a, ia), sqlite3_column_value(b, ib));
-}
+namespace {
 
-bool RecordDifference::sameValue(sqlite3_value *a, sqlite3_value *b)
+// Values as sqlite3_column_value gives them, read on the thread that steps
+// their statement, as everything of a connection here is: one call a cell
+// instead of one for the type and one for the value.
+bool sameValue(sqlite3_value *a, sqlite3_value *b)
 {
     const int ta = sqlite3_value_type(a);
     const int tb = sqlite3_value_type(b);
@@ -41,7 +42,8 @@ bool RecordDifference::sameValue(sqlite3_value *a, sqlite3_value *b)
     return na == sqlite3_value_bytes(b) && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
 }
 
-QVariant RecordDifference::valueOf(sqlite3_value *v)
+// Such a value as db::Statement::value gives it.
+QVariant valueOf(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -55,6 +57,32 @@ QVariant RecordDifference::valueOf(sqlite3_value *v)
     default:
         return {};
     }
+}
+
+} // namespace
+
+QList<FieldChange> RecordDifference::fields(const QStringList &columns, sqlite3_stmt *a, int fromA, sqlite3_stmt *b,
+                                            int fromB)
+{
+    struct Differing {
+        int column;
+        sqlite3_value *before, *after;
+    };
+    // Most records differ in few fields: they are found first, and only
+    // their values are copied out.
+    std::vector<Differing> differing;
+    differing.reserve(std::size_t(columns.size()));
+    for (int i = 0; i < int(columns.size()); ++i) {
+        sqlite3_value *before = sqlite3_column_value(a, fromA + i);
+        sqlite3_value *after = sqlite3_column_value(b, fromB + i);
+        if (!sameValue(before, after))
+            differing.push_back({i, before, after});
+    }
+    QList<FieldChange> changes;
+    changes.reserve(qsizetype(differing.size()));
+    for (const Differing &d : differing)
+        changes.append({columns.at(d.column), valueOf(d.before), valueOf(d.after)});
+    return changes;
 }
 
 } // namespace tq::exchange

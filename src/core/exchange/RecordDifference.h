@@ -6,7 +6,6 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
-struct sqlite3_value;
 
 namespace tq::exchange {
 
@@ -35,16 +34,12 @@ class RecordDifference {
 public:
     // `columns` without RecordState and stats, in their order.
     static QStringList comparedColumns(const QStringList &columns);
-    // Whether column `ia` of the row `a` is stepped to holds the same value as
-    // column `ib` of `b`'s row: both empty, the same number (an integer and a
-    // real compare by value), or the same text or bytes.
-    static bool sameValue(sqlite3_stmt *a, int ia, sqlite3_stmt *b, int ib);
-    // The same of two values of rows in hand, as sqlite3_column_value gives
-    // them: read on the thread that steps their statements, as everything of
-    // a connection here is.
-    static bool sameValue(sqlite3_value *a, sqlite3_value *b);
-    // Such a value as db::Statement::value gives it.
-    static QVariant valueOf(sqlite3_value *v);
+    // The fields of `columns` whose values differ between the row `a` is
+    // stepped to, from its column `fromA` on, and `b`'s row from `fromB` on.
+    // Two values are the same when both are empty, the same number (an
+    // integer and a real compare by value), or the same text or bytes.
+    static QList<FieldChange> fields(const QStringList &columns, sqlite3_stmt *a, int fromA, sqlite3_stmt *b,
+                                     int fromB);
 };
 
 } // namespace tq::exchange

@@ -6,21 +6,19 @@
 #include "exchange/ImportLog.h"
 #include "exchange/ImportSource.h"
 
-#include <QDir>
-
 namespace tq::exchange {
 
-bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias, ClashChooser &chooser,
+bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString &alias,
+                           const QStringList &workingColumns, ClashChooser &chooser,
                            WholeFileImport::FileOutcome &outcome)
 {
     const QString &t = ImportSource::table();
     const QString here = QStringLiteral("main.") + CopyColumns::quoted(t);
     const QString there = alias + u'.' + CopyColumns::quoted(t);
-    const QStringList workingColumns = db.columnNames(t);
     const QString columns = CopyColumns::list(workingColumns);
 
     db::Transaction tx(db);
-    const QList<ChangedRecord> clashes = ClashReview::read(db, alias);
+    const QList<ChangedRecord> clashes = ClashReview::read(db, alias, workingColumns);
     if (clashes.isEmpty())
         return false;
     const std::optional<QSet<qint64>> taken = chooser.choose(source.path(), clashes);
@@ -29,19 +27,12 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
 
     // Records the file marks as checked that fail here come in as failing.
     const QStringList arriving = source.arrivingValues(db, workingColumns, QStringLiteral("s."));
-    const qint64 read = db.scalar(QStringLiteral("SELECT count(*) FROM ") + there).toLongLong();
     const qint64 added =
         db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") +
                 arriving.join(u',') + QStringLiteral(" FROM ") + there +
                 QStringLiteral(" AS s WHERE s.c901 NOT IN (SELECT c901 FROM ") + here + QStringLiteral(")"));
-    const auto refused = [&](qint64 accepted) {
-        return db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
-                               .arg(QDir::toNativeSeparators(source.path()))
-                               .arg(read)
-                               .arg(accepted));
-    };
-    if (added != read - clashes.size())
-        throw refused(added);
+    if (added != source.rowCount() - clashes.size())
+        throw source.shortfall(added);
 
     QSet<qint64> kept;
     QList<ChangedRecord> replaced;
@@ -57,16 +48,12 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
     if (!replaced.isEmpty()) {
         // The codes to replace in a table of this connection's own, so that
         // each record goes out and comes in by one statement each.
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tq_replaced (code INTEGER PRIMARY KEY)"));
-        db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
-        db::Statement code = db.prepare(QStringLiteral("INSERT INTO temp.tq_replaced (code) VALUES (?)"));
-        for (const ChangedRecord &r : replaced) {
-            code.reset();
-            code.bind(1, r.code);
-            while (code.step()) {
-            }
-        }
-        const QString chosen = QStringLiteral(" WHERE c901 IN (SELECT code FROM temp.tq_replaced)");
+        QList<qint64> codes;
+        codes.reserve(replaced.size());
+        for (const ChangedRecord &r : replaced)
+            codes << r.code;
+        const QString chosen =
+            QStringLiteral(" WHERE c901 IN ") + CopyColumns::codeSet(db, QStringLiteral("tq_replaced"), codes);
         db.exec(QStringLiteral("DELETE FROM ") + here + chosen);
         const qint64 in = db.exec(QStringLiteral("INSERT INTO ") + here + QStringLiteral(" (") + columns +
                                   QStringLiteral(") SELECT ") + arriving.join(u',') + QStringLiteral(" FROM ") + there +
@@ -74,7 +61,7 @@ bool RecordReplace::settle(db::Database &db, ImportSource &source, const QString
         db.exec(QStringLiteral("DELETE FROM temp.tq_replaced"));
         // A trigger may drop rows without a word: the file lands whole.
         if (in != replaced.size())
-            throw refused(added + in);
+            throw source.shortfall(added + in);
     }
     qint64 markedFailed = 0;
     for (const qint64 c : source.failingChecked())

@@ -130,16 +130,19 @@ std::optional<QString> WholeFileImport::refusal(ImportSource &source)
     return source.wholeFileRefusal(m_session.db());
 }
 
+const QStringList &WholeFileImport::workingColumns()
+{
+    if (m_workingColumns.isEmpty())
+        m_workingColumns = m_session.db().columnNames(ImportSource::table());
+    return m_workingColumns;
+}
+
 WholeFileImport::FileOutcome WholeFileImport::importChecked(ImportSource &source,
                                                             const std::function<void()> &meanwhile)
 {
     FileOutcome outcome;
-    if (m_workingCanonical.isEmpty()) {
-        m_workingCanonical = m_session.db().columnNames(ImportSource::table());
-        for (QString &n : m_workingCanonical)
-            n = n.toLower();
-        std::sort(m_workingCanonical.begin(), m_workingCanonical.end());
-    }
+    if (m_workingCanonical.isEmpty())
+        m_workingCanonical = ImportSource::canonical(workingColumns());
     if (auto why = source.schemaRefusal(m_session.db(), m_workingCanonical)) {
         outcome.refusal = why;
         return outcome;
@@ -191,12 +194,9 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
 {
     db::Database &db = m_session.db();
     const QString &t = ImportSource::table();
-    // The working file's columns, read once for a batch.
-    if (m_workingColumns.isEmpty())
-        m_workingColumns = db.columnNames(t);
-    const QString columns = CopyColumns::list(m_workingColumns);
-    const QString select = QStringLiteral(" SELECT ") + columns + QStringLiteral(" FROM ") + SourceAlias +
-                           QStringLiteral(".") + CopyColumns::quoted(t);
+    const QString columns = CopyColumns::list(workingColumns());
+    const QString from = QStringLiteral(" FROM ") + SourceAlias + QStringLiteral(".") + CopyColumns::quoted(t);
+    const QString select = QStringLiteral(" SELECT ") + columns + from;
     FileOutcome outcome;
     if (!pending && !source.isScanned())
         source.scan(db);
@@ -220,8 +220,7 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
         // marked after it.
         const QString arriving =
             pending ? select
-                    : QStringLiteral(" SELECT ") + source.arrivingValues(db, m_workingColumns).join(u',') +
-                          QStringLiteral(" FROM ") + SourceAlias + QStringLiteral(".") + CopyColumns::quoted(t);
+                    : QStringLiteral(" SELECT ") + source.arrivingValues(db, workingColumns()).join(u',') + from;
         outcome.rows = db.exec(QStringLiteral("INSERT INTO main.") + CopyColumns::quoted(t) + QStringLiteral(" (") +
                                columns + QStringLiteral(")") + arriving);
         if (auto why = scanRefusal()) {
@@ -231,12 +230,8 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
         }
         // A trigger may drop rows without a word (RAISE(IGNORE)): the file
         // lands whole or not at all.
-        const qint64 read = source.rowCount();
-        if (read != outcome.rows)
-            throw db::DbError(QStringLiteral("文件'%1'中有 %2 个记录，数据库只接受了其中 %3 个，没有导入任何记录。")
-                                  .arg(shown(source.path()))
-                                  .arg(read)
-                                  .arg(outcome.rows));
+        if (source.rowCount() != outcome.rows)
+            throw source.shortfall(outcome.rows);
         outcome.markedFailed = pending ? source.markFailingChecked(db) : source.failingChecked().size();
         ImportLog::add(db, ImportLog::entryFor(source, ImportLog::imported(), outcome.rows));
         tx.commit();
@@ -253,7 +248,7 @@ WholeFileImport::FileOutcome WholeFileImport::copyRecords(ImportSource &source,
         outcome.refusal = why;
         return outcome;
     }
-    if (m_chooser && RecordReplace::settle(db, source, SourceAlias, *m_chooser, outcome))
+    if (m_chooser && RecordReplace::settle(db, source, SourceAlias, workingColumns(), *m_chooser, outcome))
         return outcome;
 
     // A single clashing code makes the whole copy fail. Gather the source's

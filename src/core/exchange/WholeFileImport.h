@@ -147,6 +147,8 @@ private:
     // `pending`: the pass over the records, still running, when there is one.
     FileOutcome copyRecords(ImportSource &source, std::future<std::optional<QString>> *pending = nullptr,
                             const std::function<void()> &meanwhile = {});
+    // dt_data's columns in the working file, read by the first file.
+    const QStringList &workingColumns();
     // The editor's limits for the source's columns, kept for the next file.
     void prepareLimits(ImportSource &source);
     void writeReport(const QByteArray &bytes);
@@ -160,8 +162,8 @@ private:
     ClashChooser *m_chooser = nullptr;
     std::unique_ptr<ImportValueCheck> m_limits; // for the columns m_limitColumns
     QStringList m_limitColumns;
-    QStringList m_workingColumns;           // dt_data's, read by the first file's copy
-    QStringList m_workingCanonical;         // the same in lower case and sorted, for a batch's schema checks
+    QStringList m_workingColumns;           // dt_data's, read once for a batch
+    QStringList m_workingCanonical;         // the same as a seal orders them, for the schema checks
     std::unique_ptr<WorkerThread> m_passes; // where importChecked's passes run
 };
 
