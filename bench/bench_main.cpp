@@ -31,6 +31,7 @@
 #include "SyntheticGenerator.h"
 #include "app/AppPaths.h"
 #include "app/RecordList.h"
+#include "app/RecordSelection.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/TMainForm.h"
@@ -254,7 +255,6 @@ int benchCheck(int n, QString path)
     Session session;
     session.openDatabase(path);
     db::Database &db = session.db();
-    const QString sql = QStringLiteral("select * from dt_data");
     QuietInteraction ui(out);
     logic::BatchCheck check(session, dir.path(), ui);
     logic::QualityOverview overview;
@@ -273,7 +273,7 @@ int benchCheck(int n, QString path)
             db.exec(QStringLiteral("UPDATE dt_data SET RecordState = 0"));
             for (int again = 0; again < 2; ++again) {
                 t.restart();
-                outcome = check.RunBatchCheck(sql, {}, true);
+                outcome = check.RunBatchCheck(RecordSelection::all(), true);
                 const int job = with ? (again ? AgainOverview : FirstOverview) : (again ? Again : First);
                 best[job] = std::min(best[job], t.elapsed());
             }

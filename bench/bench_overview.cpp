@@ -5,6 +5,7 @@
 
 #include "CliInteraction.h"
 #include "SyntheticGenerator.h"
+#include "app/RecordSelection.h"
 #include "app/Session.h"
 #include "db/Database.h"
 #include "db/DefaultDataBuilder.h"
@@ -60,7 +61,7 @@ int benchOverview(int records)
     logic::QualityOverview overview;
 
     // The first run writes every state; the rounds after it find them right.
-    check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+    check.RunBatchCheck(RecordSelection::all(), true);
     qint64 wall[2] = {LLONG_MAX, LLONG_MAX}, cpu[2] = {LLONG_MAX, LLONG_MAX};
     logic::BatchCheck::Outcome outcome;
     for (int round = 0; round < 4; ++round) {
@@ -69,7 +70,7 @@ int benchOverview(int records)
             QElapsedTimer t;
             t.start();
             const qint64 c = cpuMs();
-            outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+            outcome = check.RunBatchCheck(RecordSelection::all(), true);
             wall[with] = std::min(wall[with], t.elapsed());
             cpu[with] = std::min(cpu[with], cpuMs() - c);
         }

@@ -226,7 +226,7 @@ private slots:
         test::ScriptedInteraction ui;
         BatchCheck check(*m_session, m_dir.path(), ui);
         check.setClock([] { return QDateTime(QDate(2026, 12, 10), QTime(9, 5)); });
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(outcome.kind, BatchCheck::Outcome::Failures);
         QCOMPARE(outcome.resultFile, m_dir.filePath(QStringLiteral("2009基层以上-测试库-逻辑检查结果.txt")));
 
@@ -278,8 +278,7 @@ private slots:
         insert(5, QStringLiteral("甲"), validRecord(), 0);
         test::ScriptedInteraction ui;
         BatchCheck check(*m_session, m_dir.path(), ui);
-        const auto outcome =
-            check.RunBatchCheck(QStringLiteral("select * from dt_data where c901 in (5, 6)"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::codes({5, 6}), true);
         QCOMPARE(outcome.kind, BatchCheck::Outcome::Clean);
         QCOMPARE(QFileInfo(outcome.resultFile).fileName(), fileName);
         QCOMPARE(ui.messages, QStringList{QStringLiteral("恭喜你，所检查的数据没有逻辑错误")});
@@ -327,7 +326,7 @@ private slots:
         observer.stopAfter = 4;
         InteractionWithProgress ui(scripted, observer, [&] { return observer.stopRequested(); });
         BatchCheck check(*m_session, m_dir.path(), ui);
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(outcome.kind, BatchCheck::Outcome::Stopped);
         QCOMPARE(observer.total, 10);
         QCOMPARE(outcome.checked, 4);
@@ -372,7 +371,7 @@ private slots:
         };
         InteractionWithProgress ui(scripted, progress, [&] { return stopRequested; });
         BatchCheck check(*m_session, m_dir.path(), ui);
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(pausedPumps, 3);
         QCOMPARE(stepsAtRelease, 4);
         const QString text = Gbk::decode(readFile(outcome.resultFile));
@@ -404,16 +403,21 @@ private slots:
         // a result file that cannot be written names its path; nothing is marked
         BatchCheck nowhere(*m_session, m_dir.filePath(QStringLiteral("no/such/folder")), ui);
         try {
-            nowhere.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+            nowhere.RunBatchCheck(RecordSelection::all(), true);
             QFAIL("the run should have failed");
         } catch (const FileError &e) {
             QVERIFY(e.text().contains(QStringLiteral("no/such/folder")));
         }
         QCOMPARE(stateOf(1), 0);
-        // a source without the rule fields is a database error
+        // a table without one of the rule fields is a database error naming it
+        m_session->db().exec(QStringLiteral("ALTER TABLE dt_data DROP COLUMN z003"));
         BatchCheck check(*m_session, m_dir.path(), ui);
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 check.RunBatchCheck(QStringLiteral("select c901, c902 from dt_data"), {}, true));
+        try {
+            check.RunBatchCheck(RecordSelection::all(), true);
+            QFAIL("the run should have failed");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.text(), QStringLiteral("数据表中没有字段 z003"));
+        }
         QCOMPARE(stateOf(1), 0);
     }
 
@@ -427,7 +431,7 @@ private slots:
                              {100001.5, QStringLiteral("乙")}); // fails rule 3
         test::ScriptedInteraction ui;
         BatchCheck check(*m_session, m_dir.path(), ui);
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(outcome.failedRecords, 1);
         QCOMPARE(m_session->db()
                      .scalar(QStringLiteral("SELECT group_concat(c901 || ':' || RecordState, ' ') FROM "

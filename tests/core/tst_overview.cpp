@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "ScriptedInteraction.h"
 #include "SyntheticGenerator.h"
+#include "app/RecordSelection.h"
 #include "app/Session.h"
 #include "automation/Workbook.h"
 #include "automation/ZipPackage.h"
@@ -91,7 +92,7 @@ class TestOverview : public QObject {
         QualityOverview overview;
         BatchCheck check(*m_session, m_dir.path(), ui);
         check.setOverview(&overview);
-        const auto o = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto o = check.RunBatchCheck(RecordSelection::all(), true);
         if (outcome)
             *outcome = o;
         return overview;
@@ -326,14 +327,14 @@ private slots:
         QualityOverview overview;
         BatchCheck check(*m_session, m_dir.path(), ui);
         check.setOverview(&overview);
-        check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
-        check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        check.RunBatchCheck(RecordSelection::all(), true);
+        check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(overview.checked(), 4);
         QCOMPARE(overview.rules()[0].records, 2);
         QCOMPARE(overview.codesFailing(indexOf(17)).size(), 2);
 
         ui.stopAfter = ui.eventPumps + 1;
-        const auto outcome = check.RunBatchCheck(QStringLiteral("select * from dt_data"), {}, true);
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
         QCOMPARE(outcome.kind, BatchCheck::Outcome::Stopped);
         QVERIFY(!overview.isComplete());
         QCOMPARE(overview.checked(), outcome.checked);

@@ -39,13 +39,11 @@ public:
     // characters no file name can hold are replaced by "_".
     QString resultFilePath() const;
 
-    // Checks the rows of `sql` (complete dt_data rows) in the order the
-    // database returns them. The interaction's progress follows every record;
-    // a pause of the progress window holds the run and a stop request ends it.
+    // Checks the dt_data rows of a selection in the order the database
+    // returns them. The interaction's progress follows every record; a pause
+    // of the progress window holds the run and a stop request ends it.
     // Raises db::DbError or FileError; records checked before the failure keep
-    // their new state.
-    Outcome RunBatchCheck(const QString &sql, const QVariantList &params, bool markPassed);
-    // The same over the dt_data rows of a selection.
+    // their new state, but for the last few thousand before it.
     Outcome RunBatchCheck(const RecordSelection &selection, bool markPassed);
 
 private:
