@@ -421,6 +421,59 @@ private slots:
         QCOMPARE(stateOf(1), 0);
     }
 
+    // A national database is checked in pieces; every record is checked
+    // once, in the order the database gives: stored order for all records,
+    // code order for a range or a set of codes. Stored order is not code
+    // order here, and the last records sit far beyond the others.
+    void largeRunsCheckEveryRecordOnceInOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("all") << int(RecordSelection::Kind::All);
+        QTest::newRow("range") << int(RecordSelection::Kind::Range);
+        QTest::newRow("codes") << int(RecordSelection::Kind::Codes);
+    }
+    void largeRunsCheckEveryRecordOnceInOrder()
+    {
+        QFETCH(int, kind);
+        constexpr int n = 20000;
+        // rowid i holds code n + 1 - i; even codes fail rule 3
+        m_session->db().exec(
+            QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < %1) "
+                           "INSERT INTO dt_data (rowid, c901, c902, c904, z001, z006, RecordState) "
+                           "SELECT CASE WHEN i > %1 - 100 THEN 1099511627776 + i ELSE i END, %1 + 1 - i, '单位' || (%1 "
+                           "+ 1 - i), 5, "
+                           "(%1 + 1 - i) % 2 * 10, (%1 + 1 - i) % 2 * 10, 0 FROM r")
+                .arg(n));
+        QList<qint64> all;
+        for (qint64 c = n; c >= 1; --c)
+            all << c;
+        const RecordSelection selection = kind == int(RecordSelection::Kind::All)     ? RecordSelection::all()
+                                          : kind == int(RecordSelection::Kind::Range) ? RecordSelection::range(1, n)
+                                                                                      : RecordSelection::codes(all);
+        test::ScriptedInteraction ui;
+        BatchCheck check(*m_session, m_dir.path(), ui);
+        const auto outcome = check.RunBatchCheck(selection, true);
+        QCOMPARE(outcome.checked, n);
+        QCOMPARE(outcome.failedRecords, n / 2);
+        QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=1")).toInt(),
+                 n / 2);
+        QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=2")).toInt(),
+                 n / 2);
+
+        QList<qint64> listed;
+        static const QRegularExpression header(QStringLiteral("^(\\d+)  单位\\1的数据有错误\r$"),
+                                               QRegularExpression::MultilineOption);
+        const QString text = Gbk::decode(readFile(outcome.resultFile));
+        for (auto it = header.globalMatch(text); it.hasNext();)
+            listed << it.next().captured(1).toLongLong();
+        QList<qint64> expected;
+        for (int c = 2; c <= n; c += 2)
+            expected << c;
+        if (kind == int(RecordSelection::Kind::All))
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(listed, expected);
+    }
+
     // A code stored as a fraction (a file made elsewhere) is marked on its own
     // row, not on the record whose whole-number code it rounds to.
     void statesLandOnTheRowThatWasChecked()
