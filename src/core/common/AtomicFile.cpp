@@ -111,6 +111,7 @@ void AtomicFile::write(const char *data, qint64 size)
 {
     if (m_fd < 0)
         open();
+    m_synced = false;
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, size_t(size));
         if (n < 0) {
@@ -161,12 +162,19 @@ void AtomicFile::copyFrom(QFile &source)
     }
 }
 
-void AtomicFile::commit()
+void AtomicFile::sync()
 {
     if (m_fd < 0)
         open();
     if (::fsync(m_fd) != 0)
         fail(QStringLiteral("无法写入"), errno);
+    m_synced = true;
+}
+
+void AtomicFile::commit()
+{
+    if (!m_synced)
+        sync();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -34,8 +34,12 @@ public:
     // kernel where the file systems allow it. A failing read raises FileError
     // naming `source`.
     void copyFrom(QFile &source);
-    // Makes the content durable, then moves it to the target name, replacing
-    // what was there.
+    // Makes the content written so far durable. It may run on another
+    // thread while this one does other work, as long as nothing else is
+    // done with the file meanwhile.
+    void sync();
+    // Makes the content durable (unless sync() did and nothing was written
+    // since), then moves it to the target name, replacing what was there.
     void commit();
     // Drops the temporary file; the target keeps what it had.
     void discard() noexcept;
@@ -58,6 +62,7 @@ private:
     QString m_kind;
     QString m_temp;
     int m_fd = -1;
+    bool m_synced = false;
 };
 
 } // namespace tq

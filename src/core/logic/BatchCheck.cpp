@@ -7,6 +7,7 @@
 #include "common/FileNames.h"
 #include "common/Gbk.h"
 #include "common/Interaction.h"
+#include "common/WorkerThread.h"
 #include "db/Database.h"
 #include "logic/ExplanationRenderer.h"
 #include "logic/QualityOverview.h"
@@ -427,6 +428,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const RecordSelection &selection, 
     db::Transaction tx(db);
     AtomicFile file(outcome.resultFile, QStringLiteral("逻辑检查结果文件"));
     file.open();
+    WorkerThread syncer; // started now, ready when the run ends
     ResultWriter out(file);
     const QDateTime started = m_clock ? m_clock() : QDateTime::currentDateTime();
     out.raw(Gbk::lines({QStringLiteral("#2009基层以上调查表逻辑检查结果"),
@@ -552,8 +554,18 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const RecordSelection &selection, 
     // The states first, then the file: a failure in between leaves marked
     // records and the previous result file, never a result file that
     // describes states the database does not hold. A stopped run keeps the
-    // part it wrote, without the footer.
-    tx.commit();
+    // part it wrote, without the footer. The file's content is made durable
+    // while the database commits; only its move into place waits.
+    {
+        std::future<void> synced = syncer.run<void>([&file] { file.sync(); });
+        try {
+            tx.commit();
+        } catch (...) {
+            synced.wait();
+            throw;
+        }
+        synced.get();
+    }
     file.commit();
 
     if (stopped) {
