@@ -175,14 +175,20 @@ private slots:
     void pauseResumeAndReturn()
     {
         auto dlg = dialog();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        // the key that pauses resumes: the focus stays on the button for it
         dlg->StartProgress(10, 0);
         QVERIFY(dlg->pauseButton()->isEnabled());
         QVERIFY(!dlg->resumeButton()->isEnabled());
-        dlg->tbPauseClick();
+        QCOMPARE(QApplication::focusWidget(), dlg->pauseButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(dlg->paused());
         QVERIFY(dlg->resumeButton()->isEnabled());
-        dlg->tbResumeClick();
+        QCOMPARE(QApplication::focusWidget(), dlg->resumeButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(!dlg->paused());
+        QCOMPARE(QApplication::focusWidget(), dlg->pauseButton());
         for (int i = 0; i < 60; ++i)
             dlg->Timer1Timer();
         QCOMPARE(dlg->doneLabel()->text(), QStringLiteral("已完成 0"));
@@ -191,7 +197,6 @@ private slots:
         dlg->Timer1Timer();
         QCOMPARE(dlg->doneLabel()->text(), QStringLiteral("已完成 5 用时6秒"));
         QCOMPARE(dlg->leftLabel()->text(), QStringLiteral("待完成 5 尚需7秒"));
-        dlg->show();
         dlg->tbReturnClick();
         QVERIFY(dlg->stopRequested());
         QVERIFY(!dlg->isVisible());

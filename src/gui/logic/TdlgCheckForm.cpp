@@ -159,6 +159,7 @@ void TdlgCheckForm::setChecking(bool checking)
         setFixedSize(420, kIdleHeight);
         m_tbCheck->setEnabled(true);
         m_tbReturn->setEnabled(true);
+        m_tbCheck->setFocus();
         m_tbPause->setEnabled(false);
         m_tbResume->setEnabled(false);
         m_tbOverview->setEnabled(m_overview.isComplete() && m_overview.failedRecords() > 0);
@@ -215,6 +216,7 @@ void TdlgCheckForm::StartProgress(int total, int done)
     m_stopRequested = false;
     m_tbPause->setEnabled(true);
     m_tbReturn->setEnabled(true);
+    m_tbPause->setFocus();
     m_bar->setRange(0, std::max(total, 1));
     m_bar->setValue(done);
     m_estimate.start(total, done);
@@ -264,12 +266,15 @@ void TdlgCheckForm::Timer1Timer()
     showProgress(true);
 }
 
+// The key that paused the run resumes it: the focus goes to the button that
+// undoes what was pressed, before the pressed one is disabled.
 void TdlgCheckForm::tbPauseClick()
 {
     m_timer.stop();
     m_paused = true;
-    m_tbPause->setEnabled(false);
     m_tbResume->setEnabled(true);
+    m_tbResume->setFocus();
+    m_tbPause->setEnabled(false);
 }
 
 void TdlgCheckForm::tbResumeClick()
@@ -277,6 +282,7 @@ void TdlgCheckForm::tbResumeClick()
     m_paused = false;
     m_timer.start();
     m_tbPause->setEnabled(true);
+    m_tbPause->setFocus();
     m_tbResume->setEnabled(false);
 }
 
