@@ -153,11 +153,12 @@ private slots:
         dlg.allChoice()->setChecked(true);
         dlg.show();
         int pausedPumps = 0;
-        QString held;
+        QString held, shown;
         m_ui.onEvents = [&] {
             if (!dlg.paused() || ++pausedPumps < 3)
                 return;
             held = this->states();
+            shown = dlg.doneLabel()->text();
             QVERIFY(!dlg.pauseButton()->isEnabled());
             QVERIFY(dlg.resumeButton()->isEnabled());
             (giveUp ? dlg.returnButton() : dlg.resumeButton())->click();
@@ -165,6 +166,7 @@ private slots:
         dlg.checkButton()->click();
         QCOMPARE(pausedPumps, 3);
         QCOMPARE(held, QStringLiteral("1:1 2:1 3:0 50:0 60:0"));
+        QVERIFY2(shown.startsWith(QStringLiteral("已完成 2")), qPrintable(shown)); // not the last tick's count
         QCOMPARE(this->states(), states);
         QCOMPARE(m_ui.messages, messages);
         QCOMPARE(m_refreshes, 1);

@@ -272,6 +272,12 @@ void TdlgCheckForm::tbPauseClick()
 {
     m_timer.stop();
     m_paused = true;
+    // A paused run shows how far it really got: the timer's round is done
+    // now, not up to a tenth of a second ago.
+    m_estimate.tick();
+    m_label2->setText(m_estimate.doneText());
+    m_label3->setText(m_estimate.leftText());
+    showProgress(true);
     m_tbResume->setEnabled(true);
     m_tbResume->setFocus();
     m_tbPause->setEnabled(false);
