@@ -71,6 +71,21 @@ public:
     bool paused = false;
 };
 
+// Fails once `failAt` records are done, as a window or a disk can fail while
+// a run goes on.
+class FailingProgress : public Progress {
+public:
+    void start(int, int) override {}
+    void advance() override
+    {
+        if (++steps == failAt)
+            throw FileError(QStringLiteral("磁盘已满"));
+    }
+    void setCaption(const QString &) override {}
+    void finish() override {}
+    int steps = 0, failAt = -1;
+};
+
 } // namespace
 
 class TestLogic : public QObject {
@@ -472,6 +487,39 @@ private slots:
         if (kind == int(RecordSelection::Kind::All))
             std::reverse(expected.begin(), expected.end());
         QCOMPARE(listed, expected);
+    }
+
+    // A failure inside the pass ends the run with that failure, not with the
+    // engine's report of it. The piece of the run it came in is taken back
+    // whole (here the whole run), the result file keeps what it had, and the
+    // next run goes through.
+    void aFailureInsideThePassEndsItCleanly()
+    {
+        for (int c = 1; c <= 10; ++c)
+            insert(c, QStringLiteral("单位%1").arg(c), Values{{"c904", 5}}, 0);
+        test::ScriptedInteraction scripted;
+        FailingProgress progress;
+        progress.failAt = 4;
+        InteractionWithProgress ui(scripted, progress, [] { return false; });
+        BatchCheck check(*m_session, m_dir.path(), ui);
+        AtomicFile::writeFile(check.resultFilePath(), "earlier\r\n");
+        try {
+            check.RunBatchCheck(RecordSelection::all(), true);
+            QFAIL("the run should have failed");
+        } catch (const FileError &e) {
+            QCOMPARE(e.text(), QStringLiteral("磁盘已满"));
+        }
+        QCOMPARE(readFile(check.resultFilePath()), QByteArray("earlier\r\n"));
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!AtomicFile::isTemporaryName(name), qPrintable(name));
+        QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=0")).toInt(),
+                 10);
+
+        progress.failAt = -1;
+        const auto outcome = check.RunBatchCheck(RecordSelection::all(), true);
+        QCOMPARE(outcome.checked, 10);
+        QCOMPARE(m_session->db().scalar(QStringLiteral("SELECT count(*) FROM dt_data WHERE RecordState=2")).toInt(),
+                 10);
     }
 
     // A code stored as a fraction (a file made elsewhere) is marked on its own

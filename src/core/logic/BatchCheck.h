@@ -43,7 +43,8 @@ public:
     // returns them. The interaction's progress follows every record; a pause
     // of the progress window holds the run and a stop request ends it.
     // Raises db::DbError or FileError; records checked before the failure keep
-    // their new state, but for the last few thousand before it.
+    // their new state, but for those of the piece of the run it came in (a
+    // few thousand records at most, checked and written as one statement).
     Outcome RunBatchCheck(const RecordSelection &selection, bool markPassed);
 
 private:
