@@ -34,6 +34,11 @@ namespace {
 
 const QByteArray kDashes = QByteArray(80, '-') + "\r\n";
 
+QString textOf(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
 // The result file, passed on to its temporary file in blocks; the content is
 // exactly what a line-by-line writer would produce.
 class ResultWriter {
@@ -47,7 +52,7 @@ public:
 
     void line(const QString &text)
     {
-        m_pending += Gbk::encode(text);
+        m_pending += m_gbk.encode(text);
         m_pending += "\r\n";
         flushWhenFull();
     }
@@ -56,16 +61,12 @@ public:
         m_pending += bytes;
         flushWhenFull();
     }
-    // "<code>  <name>的数据有错误" and the line of dashes under it. A code
-    // that is a whole number is plain digits; any other is shown as it is.
-    void recordHeader(sqlite3_value *code, sqlite3_value *name)
+    // "<code>  <name>的数据有错误" and the line of dashes under it.
+    void recordHeader(const QString &code, const QString &name)
     {
-        if (sqlite3_value_type(code) == SQLITE_INTEGER)
-            m_pending += QByteArray::number(sqlite3_value_int64(code));
-        else
-            m_pending += m_gbk.encode(textOf(code));
+        m_pending += m_gbk.encode(code);
         m_pending += "  ";
-        m_pending += m_gbk.encode(textOf(name));
+        m_pending += m_gbk.encode(name);
         m_pending += m_recordTail;
         flushWhenFull();
     }
@@ -73,11 +74,6 @@ public:
     {
         m_file.write(m_pending);
         m_pending.clear();
-    }
-
-    static QString textOf(sqlite3_value *v)
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
 
 private:
@@ -218,14 +214,10 @@ private:
 
     static CheckPass &of(sqlite3_context *ctx) { return *static_cast<CheckPass *>(sqlite3_user_data(ctx)); }
 
-    // NULL reads as 0; a stray real value is rounded like a box would round it.
     void take(sqlite3_value **argv, int count)
     {
-        for (int i = 0; i < count && m_filled < rulefield::Count; ++i) {
-            sqlite3_value *v = argv[i];
-            m_values.v[std::size_t(m_filled++)] =
-                sqlite3_value_type(v) == SQLITE_FLOAT ? qRound64(sqlite3_value_double(v)) : sqlite3_value_int64(v);
-        }
+        for (int i = 0; i < count && m_filled < rulefield::Count; ++i)
+            m_values.v[std::size_t(m_filled++)] = RuleValueReader::valueOf(argv[i]);
     }
 
     static void first(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -263,21 +255,16 @@ private:
         // The engine writes a row right after letting it through, unless the
         // statement has to gather its rows first: then they come in rowid
         // order, after the whole chunk.
-        if (!p.m_pending.empty() && p.m_pending.back().rowid == rowid) {
-            sqlite3_result_int(ctx, p.m_pending.back().state);
-            p.m_pending.pop_back();
+        std::vector<Change> &pending = p.m_pending;
+        if (!pending.empty() && pending.back().rowid != rowid)
+            std::sort(pending.begin(), pending.end(),
+                      [](const Change &a, const Change &b) { return a.rowid > b.rowid; });
+        if (pending.empty() || pending.back().rowid != rowid) {
+            sqlite3_result_error(ctx, "a record's new state was lost", -1);
             return;
         }
-        if (!p.m_pending.empty()) {
-            std::sort(p.m_pending.begin(), p.m_pending.end(),
-                      [](const Change &a, const Change &b) { return a.rowid > b.rowid; });
-            if (p.m_pending.back().rowid == rowid) {
-                sqlite3_result_int(ctx, p.m_pending.back().state);
-                p.m_pending.pop_back();
-                return;
-            }
-        }
-        sqlite3_result_error(ctx, "a record's new state was lost", -1);
+        sqlite3_result_int(ctx, pending.back().state);
+        pending.pop_back();
     }
 
     // Checks the row whose values were taken; true when its state changes.
@@ -295,21 +282,20 @@ private:
             }
             QThread::msleep(10);
         }
-        // A code read from a file made elsewhere may be stored as a fraction
-        // or a text; the header shows it as it is.
-        const auto code = [&] {
-            return sqlite3_value_type(codeValue) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(codeValue))
-                                                                   : ResultWriter::textOf(codeValue);
-        };
-        bool headerPending = true;
+        // Code and name are read for a record with failures only. A code
+        // read from a file made elsewhere may be stored as a fraction or a
+        // text; the header shows it as it is.
+        QString code, name;
         std::size_t failedCount = 0;
         const auto &rules = RuleCatalogue::rules();
         BatchCheck::Outcome &outcome = m_s.outcome;
         const bool clean = RuleCatalogue::forEachFailure(m_values, [&](int i) {
             m_failed[failedCount++] = quint8(i);
-            if (headerPending) {
-                m_s.out.recordHeader(codeValue, nameValue);
-                headerPending = false;
+            if (failedCount == 1) {
+                code = sqlite3_value_type(codeValue) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(codeValue))
+                                                                       : textOf(codeValue);
+                name = textOf(nameValue);
+                m_s.out.recordHeader(code, name);
             }
             // The three lines of a failure are the same for every record
             // that fails the rule: they are encoded once.
@@ -337,7 +323,7 @@ private:
             if (clean)
                 m_s.overview->addPassed(level);
             else
-                m_s.overview->addFailed(level, code(), ResultWriter::textOf(nameValue), {m_failed.data(), failedCount});
+                m_s.overview->addFailed(level, code, name, {m_failed.data(), failedCount});
         }
         progress.advance();
         // Let the window breathe (pause, stop, repaint) a few times a second.
@@ -371,35 +357,12 @@ private:
 
 constexpr qint64 kChunk = 8192;
 
-// One end of a chunk: a rowid, a code as the table holds it, or none (the
-// table's own end).
-class Bound {
-public:
-    bool isNone() const { return !m_isInteger && !m_value; }
-    void setInteger(qint64 v)
-    {
-        m_integer = v;
-        m_isInteger = true;
-    }
-    void setValue(sqlite3_value *v) { m_value.reset(sqlite3_value_dup(v)); }
-    void bind(db::Statement &st, int index, double none) const
-    {
-        if (m_isInteger)
-            sqlite3_bind_int64(st.handle(), index, m_integer);
-        else if (m_value)
-            sqlite3_bind_value(st.handle(), index, m_value.get());
-        else
-            sqlite3_bind_double(st.handle(), index, none);
-    }
-
-private:
-    struct Free {
-        void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
-    };
-    std::unique_ptr<sqlite3_value, Free> m_value;
-    qint64 m_integer = 0;
-    bool m_isInteger = false;
+// One end of a chunk: a rowid or a code as the engine gave it; null for the
+// table's own end.
+struct ValueFree {
+    void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
 };
+using Bound = std::unique_ptr<sqlite3_value, ValueFree>;
 
 } // namespace
 
@@ -469,49 +432,48 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const RecordSelection &selection, 
         // the index on the code) for a range or a set of codes.
         const bool byRowid = selection.kind() == RecordSelection::Kind::All;
         const QString key = byRowid ? QStringLiteral("rowid") : QStringLiteral("c901");
-        // The end of the chunk that starts after `low`: by rowid, a span of
-        // rowids from the first one there (one seek, however sparse they
-        // are); by code, the code so many records on (a walk of the index).
-        db::Statement chunkEnd = db.prepare(byRowid ? QStringLiteral("select min(rowid) from dt_data where rowid>?")
+        // The end of the chunk that starts after `low` (parameter `lowParam`,
+        // after the selection's own) and holds so many records (`lowParam +
+        // 1`, less one). By rowid, for all records (no parameters of their
+        // own), a span of rowids from the first one there: one seek however
+        // sparse they are. By code, the code so many records on: a walk of
+        // the index. No row, or none left: the chunk runs to the end.
+        const int lowParam = int(params.size()) + 1;
+        db::Statement chunkEnd = db.prepare(byRowid ? QStringLiteral("select min(rowid)+?2 from dt_data where rowid>?1")
                                                     : QStringLiteral("select c901 from dt_data where ") + andWhere +
                                                           QStringLiteral("c901>? order by c901 limit 1 offset ?"));
         db::Statement update = db.prepare(QStringLiteral("update dt_data set RecordState=") + CheckPass::stateCall() +
                                           QStringLiteral(" where ") + andWhere + key + QStringLiteral(">? and ") + key +
                                           QStringLiteral("<=? and ") +
                                           CheckPass::call(sqlite3_limit(db.handle(), SQLITE_LIMIT_FUNCTION_ARG, -1)));
-        const int lowParam = int(params.size()) + 1;
-        const auto bindSelection = [&](db::Statement &st) {
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        const auto bindFrom = [&](db::Statement &st, const Bound &low) {
             for (int i = 0; i < params.size(); ++i)
                 st.bind(i + 1, params[i]);
+            if (low)
+                sqlite3_bind_value(st.handle(), lowParam, low.get());
+            else
+                sqlite3_bind_double(st.handle(), lowParam, -kInfinity);
         };
-        constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
         Progress &progress = m_ui.progress();
         progress.start(int(total), 0);
-        Bound low; // none: from the first record on
+        Bound low; // from the first record on
         for (;;) {
-            Bound high; // none: to the last record
             chunkEnd.reset();
-            if (byRowid) {
-                low.bind(chunkEnd, 1, -kInfinity);
-                if (chunkEnd.step() && !chunkEnd.isNull(0)) {
-                    const qint64 first = chunkEnd.intValue(0);
-                    if (first <= std::numeric_limits<qint64>::max() - (kChunk - 1))
-                        high.setInteger(first + kChunk - 1);
-                }
-            } else {
-                bindSelection(chunkEnd);
-                low.bind(chunkEnd, lowParam, -kInfinity);
-                sqlite3_bind_int64(chunkEnd.handle(), lowParam + 1, kChunk - 1);
-                if (chunkEnd.step())
-                    high.setValue(sqlite3_column_value(chunkEnd.handle(), 0));
-            }
+            bindFrom(chunkEnd, low);
+            sqlite3_bind_int64(chunkEnd.handle(), lowParam + 1, kChunk - 1);
+            Bound high; // to the last record
+            if (chunkEnd.step() && !chunkEnd.isNull(0))
+                high.reset(sqlite3_value_dup(sqlite3_column_value(chunkEnd.handle(), 0)));
             chunkEnd.reset();
 
             update.reset();
-            bindSelection(update);
-            low.bind(update, lowParam, -kInfinity);
-            high.bind(update, lowParam + 1, kInfinity);
+            bindFrom(update, low);
+            if (high)
+                sqlite3_bind_value(update.handle(), lowParam + 1, high.get());
+            else
+                sqlite3_bind_double(update.handle(), lowParam + 1, kInfinity);
             try {
                 update.step();
             } catch (const db::DbError &) {
@@ -520,7 +482,7 @@ BatchCheck::Outcome BatchCheck::RunBatchCheck(const RecordSelection &selection, 
                 throw;
             }
             update.reset();
-            if (high.isNone() || pass.stopped())
+            if (!high || pass.stopped())
                 break;
             low = std::move(high);
         }

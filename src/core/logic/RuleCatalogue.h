@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <sqlite3.h>
 
 namespace tq::db {
 class ResultSet;
@@ -63,6 +64,13 @@ class RuleValueReader {
 public:
     explicit RuleValueReader(const db::Statement &source);
     void read(const db::Statement &source, RuleValues &out) const;
+
+    // One field's value as the rules see it: NULL reads as 0, and a stray
+    // real value is rounded like a box would round it.
+    static qint64 valueOf(sqlite3_value *v)
+    {
+        return sqlite3_value_type(v) == SQLITE_FLOAT ? qRound64(sqlite3_value_double(v)) : sqlite3_value_int64(v);
+    }
 
 private:
     std::array<int, rulefield::Count> m_columns{};
