@@ -235,10 +235,7 @@ void TdlgCheckForm::StepProgress()
         // The timer refreshes the counts; its last round is done here, so the
         // finished check shows its true counts under the full bar.
         m_timer.stop();
-        m_estimate.tick();
-        m_label2->setText(m_estimate.doneText());
-        m_label3->setText(m_estimate.leftText());
-        showProgress(true);
+        refreshCounts();
         return;
     }
     showProgress(false);
@@ -255,15 +252,20 @@ void TdlgCheckForm::showProgress(bool force)
     m_bar->setValue(m_estimate.done());
 }
 
-void TdlgCheckForm::Timer1Timer()
+void TdlgCheckForm::refreshCounts()
 {
     m_estimate.tick();
     m_label2->setText(m_estimate.doneText());
     m_label3->setText(m_estimate.leftText());
+    showProgress(true);
+}
+
+void TdlgCheckForm::Timer1Timer()
+{
     static const QString frames[] = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"),
                                      QStringLiteral("◒")};
     m_spinner->setText(frames[(m_spin++ / 2) % 4]);
-    showProgress(true);
+    refreshCounts();
 }
 
 // The key that paused the run resumes it: the focus goes to the button that
@@ -274,10 +276,7 @@ void TdlgCheckForm::tbPauseClick()
     m_paused = true;
     // A paused run shows how far it really got: the timer's round is done
     // now, not up to a tenth of a second ago.
-    m_estimate.tick();
-    m_label2->setText(m_estimate.doneText());
-    m_label3->setText(m_estimate.leftText());
-    showProgress(true);
+    refreshCounts();
     m_tbResume->setEnabled(true);
     m_tbResume->setFocus();
     m_tbPause->setEnabled(false);

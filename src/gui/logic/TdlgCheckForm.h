@@ -82,6 +82,8 @@ private:
     void setChecking(bool checking);
     void runCheck(const RecordSelection &selection, bool markPassed);
     void showProgress(bool force);
+    // The counts under the bar, as of now: one round of the timer.
+    void refreshCounts();
 
     Session &m_session;
     Interaction &m_ui;
